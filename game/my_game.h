@@ -1,0 +1,26 @@
+// my_game.h: Gorbulin's game object: creation, the per-update screen dispatch, rendering,
+// level generation and play.
+#pragma once
+
+#include "app/app.h"
+
+class MyGame : public App {
+ public:
+  int OnCreate() override;
+  int OnResume() override;
+  int OnUpdate() override;
+  int OnRender() override;
+
+  // Generates the next level of the running game (sets LevelReady on success).
+  int NewLevel();
+  // The cell type at (x, y), 0 outside the grid.
+  int isSolid(int x, int y);
+  // One update of play.
+  int Game();
+  // Starts a game at the current difficulty.
+  int GotoGame();
+  // Ends a game and records its score.
+  int GotoMenu();
+
+  int LevelReady = 0;  // 1 when the current level was generated successfully
+};

@@ -1,0 +1,79 @@
+// glfw_game.h: the desktop host on GLFW: window, loop, callbacks, joysticks.
+#pragma once
+
+#include <array>
+
+#include "host/zu_game.h"
+
+struct GLFWwindow;
+
+// Counts created windows (and so OpenGL contexts); 0 until the first window exists.
+// A surface whose texture was made under another value must make it again.
+extern int glfwGraphicsSeq;
+
+class ZuGlfwGame : public ZuGame {
+ public:
+  ZuGlfwGame();
+  ~ZuGlfwGame() override;
+
+  static ZuGlfwGame* _glfwGame;
+
+  // The fixed-rate loop: creates the 640 x 480 window, starts the game and runs until the
+  // process ends.
+  void Run();
+  void UpdateEvents();
+  double GetTime();
+  void Sleep(double seconds);
+  GLFWwindow* Window() const { return _window; }
+
+  void SetUpdateRate(int updatesPerSecond) override;
+  int Millisecs() override;
+  int CountJoysticks(bool update) override;
+  bool PollJoystick(int port, float* joyx, float* joyy, float* joyz, bool* buttons) override;
+  void OpenUrl(const String& url) override;
+  void SetMouseVisible(bool visible) override;
+  int GetDeviceWidth() override;
+  int GetDeviceHeight() override;
+  void SetDeviceWindow(int width, int height, int flags) override;
+  std::vector<ZuDisplayMode> GetDisplayModes() override;
+  std::shared_ptr<ZuDisplayMode> GetDesktopMode() override;
+  void SetSwapInterval(int interval) override;
+  String PathToFilePath(const String& path) override;
+
+  static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+  static void OnChar(GLFWwindow* window, unsigned int codepoint);
+  static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
+  static void OnCursorPos(GLFWwindow* window, double x, double y);
+  static void OnWindowSize(GLFWwindow* window, int width, int height);
+  static void OnWindowClose(GLFWwindow* window);
+
+ protected:
+  // Desktop video mode at start: width, height, red, green, blue bits, refresh rate.
+  struct DesktopMode {
+    int width = 0, height = 0, redBits = 0, greenBits = 0, blueBits = 0, refreshRate = 0;
+  };
+  DesktopMode _desktopMode;
+  GLFWwindow* _window = nullptr;
+  int _width = 0;   // device size in framebuffer pixels
+  int _height = 0;
+  int _swapInterval = 1;
+  bool _hadFocus = true;
+  double _updatePeriod = 0;  // seconds
+  double _nextUpdate = 0;    // seconds on the GLFW clock; 0 = not scheduled
+  String _appDir;
+  String _internalDir;
+  std::array<int, 4> joysticks{};
+  int joystickCount = 0;
+  bool joysticksScanned = false;
+};
+
+class ZuKestleGame : public ZuGlfwGame {
+ public:
+  // The process entry. createApp runs the game's zuMain: it creates the game's App object.
+  static int Main(int argc, const char** argv, void (*createApp)());
+};
+
+// Framework key code for a GLFW key code, 0 when the key has none.
+int TransKey(int glfwKey);
+// Character code for a framework key code (control keys, arrows and editing keys), else 0.
+int KeyToChar(int key);

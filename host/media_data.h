@@ -1,0 +1,17 @@
+// media_data.h: decoding of picture and sound files for the host's loaders.
+#pragma once
+
+#include <cstdio>
+
+#include "host/zu_string.h"
+
+// Decodes an image stream with stb_image at the file's own channel count. Returns malloc'ed
+// pixels (rows top-down, 8 bits per channel) and width, height and bytes per pixel (1-4), or
+// null when the stream cannot be decoded.
+unsigned char* DecodeImageFile(FILE* file, int* width, int* height, int* depth);
+
+// Decodes a whole sound file, chosen by the extension of path (".wav" or ".ogg", any case).
+// Returns malloc'ed interleaved PCM with the frame count, channels (1, 2), bytes per sample
+// (1, 2) and rate, or null when the file is of another kind, malformed or too long.
+unsigned char* DecodeAudioFile(FILE* file, const String& path, int* length, int* channels,
+                               int* format, int* hertz);

@@ -1,0 +1,25 @@
+// runtime.h: printing, fatal runtime errors and the uncaught-exception path of the framework.
+#pragma once
+
+#include "host/zu_string.h"
+
+// An exception of the translated program. Anything thrown as ThrowableObject* that reaches
+// the host's guarded dispatch ends the process through ZuGame::Die.
+struct ThrowableObject {
+  virtual ~ThrowableObject() = default;
+};
+
+// Writes the text as UTF-8 and a line feed to standard output, and flushes.
+void zuPrint(const String& text);
+
+// A programming error. An empty message ends the process at once with status 0 (this is how
+// the program quits); any other message prints "Kestle Runtime Error : " + message, then the
+// (empty) stack trace line, and ends the process with status -1.
+[[noreturn]] void zuError(const String& message);
+
+// Reports a runtime error by message and ends the process with status -1. No debugger is ever
+// attached to this build, so the stop handshake reduces to the exit.
+[[noreturn]] void dbg_error(const char* message);
+
+// One step of the collector. Framework objects are reference counted, so nothing is left to do.
+inline void gc_collect() {}

@@ -1,0 +1,124 @@
+// zu_game.h: the abstract host (ZuGame), its delegate interface and the input event kinds.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "host/zu_string.h"
+
+struct ThrowableObject;
+
+// Event kinds passed as the first argument of the delegate's input operations.
+namespace ZuGameEvent {
+enum : int {
+  KeyDown = 1,
+  KeyUp = 2,
+  KeyChar = 3,
+  MouseDown = 4,
+  MouseUp = 5,
+  MouseMove = 6,
+  TouchDown = 7,
+  TouchUp = 8,
+  TouchMove = 9,
+  MotionAccel = 10,
+};
+}
+
+// The interface through which the host reaches the framework. The base does nothing.
+class ZuGameDelegate {
+ public:
+  virtual ~ZuGameDelegate() = default;
+  virtual void StartGame() {}
+  virtual void SuspendGame() {}
+  virtual void ResumeGame() {}
+  virtual void UpdateGame() {}
+  virtual void RenderGame() {}
+  virtual void KeyEvent(int event, int data) {}
+  virtual void MouseEvent(int event, int data, float x, float y) {}
+  virtual void TouchEvent(int event, int data, float x, float y) {}
+  virtual void MotionEvent(int event, int data, float x, float y, float z) {}
+  virtual void DiscardGraphics() {}
+};
+
+// A display mode as the host reports it (the three further fields stay 0 on this host).
+struct ZuDisplayMode {
+  int width = 0;
+  int height = 0;
+  int depth = 0;
+  int format = 0;
+  int hertz = 0;
+};
+
+// The abstract host. Exactly one instance exists; its constructor stores itself in _game.
+// It holds the delegate and the run state, guards every call into the delegate, and provides
+// files, paths, the state file, the date and the joystick interface. Platform hosts
+// (ZuGlfwGame, and ZuHeadlessGame for tests) override what needs a window or a clock.
+class ZuGame {
+ public:
+  ZuGame();
+  virtual ~ZuGame();
+  ZuGame(const ZuGame&) = delete;
+  ZuGame& operator=(const ZuGame&) = delete;
+
+  static ZuGame* _game;
+
+  virtual void SetDelegate(ZuGameDelegate* delegate);
+  virtual ZuGameDelegate* Delegate();
+  virtual void SetKeyboardEnabled(bool enabled);
+  virtual bool KeyboardEnabled();
+  virtual void SetUpdateRate(int updatesPerSecond);
+  virtual int UpdateRate();
+  virtual bool Started();
+  virtual bool Suspended();
+  virtual int Millisecs();
+  // Fills year, month, day, hour, minute, second, 0 as far as the array reaches.
+  virtual void GetDate(std::vector<int>& date);
+  // Writes ./.kestlestate atomically: 0 on success, -1 cannot open, -2 short write.
+  virtual int SaveState(const String& state);
+  virtual String LoadState();
+  virtual String LoadString(const String& path);
+  virtual int CountJoysticks(bool update);
+  // joyx, joyy, joyz: two floats each; buttons: 32 flags.
+  virtual bool PollJoystick(int port, float* joyx, float* joyy, float* joyz, bool* buttons);
+  virtual void OpenUrl(const String& url);
+  virtual void SetMouseVisible(bool visible);
+  virtual int GetDeviceWidth();
+  virtual int GetDeviceHeight();
+  virtual void SetDeviceWindow(int width, int height, int flags);
+  virtual std::vector<ZuDisplayMode> GetDisplayModes();
+  // Null when the host knows no desktop mode.
+  virtual std::shared_ptr<ZuDisplayMode> GetDesktopMode();
+  virtual void SetSwapInterval(int interval);
+  virtual String PathToFilePath(const String& path);
+  // Opens the mapped path; null when the mapping is empty or the open fails.
+  FILE* OpenFile(const String& path, const String& mode);
+  // The whole file, or null; the byte count goes to *length.
+  std::unique_ptr<unsigned char[]> LoadData(const String& path, int* length);
+  // Decoded pixels (rows top-down, 8 bits per channel, malloc'ed: free with free()) or null.
+  virtual unsigned char* LoadImageData(const String& path, int* width, int* height, int* depth);
+  // Interleaved PCM frames (malloc'ed: free with free()) or null.
+  virtual unsigned char* LoadAudioData(const String& path, int* length, int* channels, int* format,
+                                       int* hertz);
+  [[noreturn]] virtual void Die(ThrowableObject* exception);
+
+  // Guarded dispatch to the delegate: each checks its guard, may change a flag, calls the
+  // delegate inside a handler for ThrowableObject* and then runs a collector step.
+  void StartGame();
+  void SuspendGame();
+  void ResumeGame();
+  void UpdateGame();
+  void RenderGame();
+  void KeyEvent(int event, int data);
+  void MouseEvent(int event, int data, float x, float y);
+  void TouchEvent(int event, int data, float x, float y);
+  void MotionEvent(int event, int data, float x, float y, float z);
+  void DiscardGraphics();
+
+ protected:
+  ZuGameDelegate* _delegate = nullptr;
+  bool _keyboardEnabled = false;
+  int _updateRate = 0;
+  bool _started = false;
+  bool _suspended = false;
+};

@@ -1,0 +1,21 @@
+// zu_string.h: the framework's string (16-bit character codes) and its conversions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Text as the framework and the game see it: a sequence of 16-bit character codes.
+// Everything the program writes itself is ASCII; files and the network use UTF-8.
+using String = std::u16string;
+
+// ASCII or Latin-1 bytes to a String, one character per byte.
+String FromBytes(std::string_view bytes);
+// Each character narrowed to its low 8 bits (as file paths and URLs are handed to the OS).
+std::string Narrow(const String& text);
+// UTF-8 encoding, three bytes at most per character (surrogate halves are encoded one by one).
+std::string ToUtf8(const String& text);
+// The decimal form of an integer, with a leading "-" when negative.
+String ToString(long long value);
+
+// Short alias for String literals built from ASCII: S("common/") == u"common/".
+inline String S(std::string_view ascii) { return FromBytes(ascii); }

@@ -1,0 +1,60 @@
+// frame.h: the virtual screen and the kit's frame cycle: the per-update step, publishing the
+// draw records, and the render step that replays them scaled to the window.
+#pragma once
+
+#include <array>
+
+namespace zolt {
+
+// --- Virtual screen ---
+inline int jscrw = 800;            // virtual pixels
+inline int jscrh = 600;
+inline int ZOLT_TargetSize = 800;  // virtual pixels along the window's longer side
+inline float ZOLT_Scale = 0;       // device pixels per virtual pixel (0 until the first render)
+inline int ZOLT_Orientation = 0;   // 1 when portrait
+inline int RealW = 0, RealH = 0, WRealW = 0, WRealH = 0;
+inline int ZOLT_Fullscreen = 0;
+inline int ZOLT_Paused = 0;
+inline int ZOLT_DebugMode = 0;       // statistics overlay
+inline int ZOLT_ScreenshotMode = 0;  // hides parts of the in-game display
+
+// --- Frame statistics (ZOLT_Data entries) ---
+enum : int {
+  UpdatesPerSecond = 1,
+  RendersPerSecond = 2,
+  RecordsDrawn = 3,
+  UpdateStatTime = 6,
+  RenderStatTime = 7,
+  UpdateCount = 8,
+  RenderCount = 9,
+  TotalUpdates = 48,
+  TotalRenders = 49,
+};
+inline std::array<float, 50> ZOLT_Data{};
+
+// --- Pointer and touch slots (ZOLT_Touch), virtual pixels ---
+enum : int { TouchHeld = 0, TouchPosX = 1, TouchPosY = 2, PointerDown = 100, PointerX = 101, PointerY = 102 };
+inline std::array<float, 128> ZOLT_Touch{};
+inline int mdAll = 0;
+inline int mx = 0, my = 0;
+inline int mPadcx = 0, mPadcy = 0;
+inline float mPadx = 0, mPady = 0;
+inline int mwx = 0, mwy = 0;
+inline int msx = 0, msy = 0;
+
+// --- Kit camera ---
+inline float scrx = 0, scry = 0;
+inline float aimx = 0, aimy = 0;
+inline float ZOLT_ScrollX = 0, ZOLT_ScrollY = 0;
+inline float ZOLT_ScrollSpeedX = 8.0f, ZOLT_ScrollSpeedY = 8.0f;
+
+// Called by Buffer before publishing, so that particles lie over everything (the game sets it).
+inline void (*ParticlesHook)() = nullptr;
+
+int UpdateWorld();
+int Buffer();
+int RenderWorld(int fixedWidth);
+int FullscreenFlip();
+int SetCLSCol(int r, int g, int b, float alpha);
+
+}  // namespace zolt
