@@ -34,6 +34,10 @@ class ZuHeadlessGame : public ZuGame {
   };
   std::vector<WindowRequest> windowRequests;
 
+  // Directory that "kestle://" paths are mapped below; empty means the executable's directory.
+  String appDirectory;
+
+  String PathToFilePath(const String& path) override;
   int Millisecs() override;
   int GetDeviceWidth() override { return _width; }
   int GetDeviceHeight() override { return _height; }

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "host/media_data.h"
 #include "host/runtime.h"
 
 ZuGame* ZuGame::_game = nullptr;
@@ -32,10 +33,26 @@ std::vector<ZuDisplayMode> ZuGame::GetDisplayModes() { return {}; }
 std::shared_ptr<ZuDisplayMode> ZuGame::GetDesktopMode() { return nullptr; }
 void ZuGame::SetSwapInterval(int) {}
 String ZuGame::PathToFilePath(const String& p) { return p; }
-FILE* ZuGame::OpenFile(const String&, const String&) { return nullptr; }
+FILE* ZuGame::OpenFile(const String& path, const String& mode) {
+  const String mapped = PathToFilePath(path);
+  if (mapped.empty()) return nullptr;
+  return std::fopen(ToUtf8(mapped).c_str(), Narrow(mode).c_str());
+}
 std::unique_ptr<unsigned char[]> ZuGame::LoadData(const String&, int*) { return nullptr; }
-unsigned char* ZuGame::LoadImageData(const String&, int*, int*, int*) { return nullptr; }
-unsigned char* ZuGame::LoadAudioData(const String&, int*, int*, int*, int*) { return nullptr; }
+unsigned char* ZuGame::LoadImageData(const String& path, int* w, int* h, int* d) {
+  FILE* f = OpenFile(path, S("rb"));
+  if (!f) return nullptr;
+  unsigned char* pixels = DecodeImageFile(f, w, h, d);
+  std::fclose(f);
+  return pixels;
+}
+unsigned char* ZuGame::LoadAudioData(const String& path, int* length, int* channels, int* format, int* hertz) {
+  FILE* f = OpenFile(path, S("rb"));
+  if (!f) return nullptr;
+  unsigned char* samples = DecodeAudioFile(f, path, length, channels, format, hertz);
+  std::fclose(f);
+  return samples;
+}
 void ZuGame::Die(ThrowableObject*) { std::_Exit(-1); }
 void ZuGame::StartGame() { if (!_started) { _started = true; if (_delegate) _delegate->StartGame(); } }
 void ZuGame::SuspendGame() {}

@@ -1,0 +1,76 @@
+// world.h: Gorbulin's world model: the grid of cells, the player record with the key and the
+// enemies, and where the grid lies on the virtual screen.
+#pragma once
+
+#include <array>
+
+namespace game {
+
+// Directions everywhere in the game: 1 up (y - 1), 2 right (x + 1), 3 down (y + 1), 4 left.
+enum Direction : int { kUp = 1, kRight = 2, kDown = 3, kLeft = 4 };
+
+// Turning from direction d with turn value t: t = 0 or 2 clockwise, t = 1 counter-clockwise.
+inline int Turn(int dir, int turn) { return (dir + 2 * turn) % 4 + 1; }
+
+enum CellKind : int { kVoid = 0, kFloor = 1, kWall = 2, kGoal = 3 };
+
+struct Cell {
+  int CellType = kVoid;  // void (the blob falls), floor, wall or goal
+  int CellDir = 0;       // direction in which the generator's walker last left the cell
+  int CellStep = 0;      // walker step of its last visit; >= 1 marks the route
+  int CellTurn = 0;      // 1 where the walker switched its turning sense
+};
+
+// Capacity of the grid: the virtual screen's longer side is 800 virtual pixels, which needs at
+// most 34 columns or rows of 24-pixel cells including the margins the game reads.
+inline constexpr int kGridCols = 40;
+inline constexpr int kGridRows = 40;
+
+struct Enemy {
+  float EnemyActive = 0;  // 1 if the enemy takes part in this level
+  float EnemyX = 0;       // centre of the orbit: a wall cell
+  float EnemyY = 0;
+  float EnemyRadius = 0;  // virtual pixels, 72..140
+  float EnemyAngle = 0;   // degrees on the orbit; 0 is straight above the centre
+  float EnemySpin = 0;    // degrees per update, 1.5 < |spin| < 2.5
+};
+
+struct Player {
+  float PlrX = 0, PlrY = 0;          // the blob's cell
+  float PlrOffX = 0, PlrOffY = 0;    // progress of the current roll, in cells, -1..1
+  float PlrStartDir = 0;             // generator: first direction of the walker
+  float PlrStartTurn = 0;            // generator: initial turn value of the walker
+  float PlrScreenX = 0, PlrScreenY = 0;  // where the blob was drawn last, virtual pixels
+  float PlrMove = 0;                 // roll direction, 0 while standing
+  float PlrScore = 0;
+  float PlrLives = 0;                // shown by the score strip; this game never sets it
+  float PlrWinTicks = 0;             // +1 in each of the last 50 updates of a celebration
+  float PlrScoreShown = 0;           // score as displayed, easing toward PlrScore
+  float PlrWinTimer = 0;             // updates since the open goal was reached, 0 while playing
+  float PlrDeathTimer = 0;           // updates since a fall or catch, 0 while alive
+  float PlrTime = 0;                 // updates left in the level
+  float GridW = 0, GridH = 0;        // grid extent in cells, not rounded
+  float CellSize = 0;                // virtual pixels per cell (24)
+  float KeyX = -1, KeyY = -1;        // the key's cell, -1 when none
+  float KeyState = 0;                // 0 unreachable, 1 lying in the level, 2 collected
+  std::array<Enemy, 10> enemies{};
+  float PlrLevel = 0;                // levels generated successfully in this game
+  float PlrStarted = 0;              // 1 from the blob's first roll in a level
+  float LevelSeed = 0;               // seed of the current level
+  float TileTheme = 0;               // tile set 0..7
+};
+
+// The world of the running game (process-wide, cleared in place).
+struct World {
+  std::array<std::array<Cell, kGridCols>, kGridRows> grid{};  // grid[y][x]
+  Player plr;
+};
+extern World world;
+
+// The cell at (x, y); positions outside the grid's capacity read as void and writes to them
+// are discarded.
+Cell& CellAt(int x, int y);
+// Clears every cell and the player record (game start and creation).
+void ClearWorld();
+
+}  // namespace game
