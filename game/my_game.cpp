@@ -5,5 +5,3 @@ int MyGame::OnCreate() { app::SetUpdateRate(60); return 0; }
 int MyGame::OnResume() { return 0; }
 int MyGame::OnUpdate() { return 0; }
 int MyGame::OnRender() { return 0; }
-int MyGame::GotoGame() { return 0; }
-int MyGame::GotoMenu() { return 0; }

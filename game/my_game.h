@@ -17,6 +17,14 @@ class MyGame : public App {
   int isSolid(int x, int y);
   // One update of play.
   int Game();
+  // One update of the loading screen (loads the next asset of the schedule).
+  int LoadScreen();
+  // One update of the main menu.
+  int MainMenu();
+  // The in-game overlay (pause key and pause button), after play in every update of play.
+  int InGame();
+  // One update of the end-of-game sequence.
+  int GameOver();
   // Starts a game at the current difficulty.
   int GotoGame();
   // Ends a game and records its score.
