@@ -15,6 +15,9 @@ inline int ZOLT_LChan = 0;          // effect channel used last, 0..31
 inline String ZOLT_LastTune;        // name of the tune started last
 inline int ZOLT_MusicPlaying = 0;   // 0 none, 1 playing, 2 paused by the game
 
+// Called with the slot at the start of every PlaySFX when set (tests observe sounds with it).
+inline void (*PlaySFXObserver)(int slot) = nullptr;
+
 int LoadSFX(int slot, int number = -1);
 int PlaySFX(int slot, float rate = -1, float volume = 1, float pan = 0);
 int PlayTune(const String& name, int flags);
