@@ -52,6 +52,66 @@ TEST(KeyToChar, GivesControlAndEditingCharacters) {
   for (const auto& c : cases) EXPECT_EQ(KeyToChar(c.key), c.chr) << "key " << c.key;
 }
 
+// --- GLFW callbacks (called directly: no window needed for these) ---
+
+// A GLFW host whose window and framebuffer sizes a test sets, as on a scaled desktop.
+class ScaledHost : public ZuGlfwGame {
+ public:
+  ScaledHost(int windowW, int windowH, int framebufferW, int framebufferH) {
+    OnWindowSize(nullptr, windowW, windowH);
+    OnFramebufferSize(nullptr, framebufferW, framebufferH);
+  }
+};
+
+class ForwardingDelegate : public ZuGameDelegate {
+ public:
+  InputDevice in;
+  void KeyEvent(int event, int data) override { in.KeyEvent(event, data); }
+  void MouseEvent(int event, int data, float x, float y) override {
+    in.MouseEvent(event, data, x, y);
+  }
+};
+
+TEST(GlfwCallbacks, KeysBecomeKeyAndCharacterEvents) {
+  ScaledHost host(640, 480, 640, 480);
+  ForwardingDelegate delegate;
+  host.SetDelegate(&delegate);
+  ZuGlfwGame::OnKey(nullptr, GLFW_KEY_LEFT, 0, GLFW_PRESS, 0);
+  EXPECT_FALSE(delegate.in.KeyDown(KEY_LEFT));  // nothing is recorded before the game starts
+  host.StartGame();
+
+  ZuGlfwGame::OnKey(nullptr, GLFW_KEY_LEFT, 0, GLFW_PRESS, 0);
+  ZuGlfwGame::OnKey(nullptr, GLFW_KEY_LEFT, 0, GLFW_REPEAT, 0);
+  ZuGlfwGame::OnKey(nullptr, GLFW_KEY_KP_ENTER, 0, GLFW_PRESS, 0);
+  ZuGlfwGame::OnKey(nullptr, GLFW_KEY_A, 0, GLFW_PRESS, 0);
+  ZuGlfwGame::OnChar(nullptr, 'a');
+  EXPECT_EQ(delegate.in.KeyHit(KEY_LEFT), 1);  // a repeat adds no hit ...
+  EXPECT_EQ(delegate.in.GetChar(), 0x10000 + KEY_LEFT);
+  EXPECT_EQ(delegate.in.GetChar(), 0x10000 + KEY_LEFT);  // ... but does add the character
+  EXPECT_EQ(delegate.in.GetChar(), 'a');  // letters give their character through OnChar only
+  EXPECT_EQ(delegate.in.GetChar(), 0);
+  EXPECT_EQ(delegate.in.keyHitPut, 2);  // keypad Enter has no code
+  ZuGlfwGame::OnKey(nullptr, GLFW_KEY_LEFT, 0, GLFW_RELEASE, 0);
+  EXPECT_FALSE(delegate.in.KeyDown(KEY_LEFT));
+}
+
+TEST(GlfwCallbacks, PointerIsReportedInFramebufferPixels) {
+  ScaledHost host(640, 480, 1280, 960);  // a desktop scaled by 2
+  ForwardingDelegate delegate;
+  host.SetDelegate(&delegate);
+  host.StartGame();
+  EXPECT_EQ(host.GetDeviceWidth(), 1280);
+  EXPECT_EQ(host.GetDeviceHeight(), 960);
+  ZuGlfwGame::OnCursorPos(nullptr, 100.5, 50);
+  EXPECT_EQ(delegate.in.MouseX(), 201);
+  EXPECT_EQ(delegate.in.MouseY(), 100);
+  ZuGlfwGame::OnWindowSize(nullptr, 800, 600);  // resized: the framebuffer follows
+  ZuGlfwGame::OnFramebufferSize(nullptr, 1600, 1200);
+  ZuGlfwGame::OnCursorPos(nullptr, 800, 600);
+  EXPECT_EQ(delegate.in.MouseX(), 1600);
+  EXPECT_EQ(delegate.in.MouseY(), 1200);
+}
+
 // --- Input device ---
 
 TEST(InputDevice, HeldKeyCountsOneHitAndStaysDown) {

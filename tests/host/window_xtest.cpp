@@ -33,7 +33,14 @@ class InputDelegate : public ZuGameDelegate {
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(glfwInit());
+    // When several X servers start at once, xvfb-run can hand over before its server accepts
+    // connections: give it a few seconds.
+    bool ready = glfwInit();
+    for (int tries = 0; !ready && tries < 100; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ready = glfwInit();
+    }
+    ASSERT_TRUE(ready);
     host = std::make_unique<ZuGlfwGame>();
     host->SetDelegate(&delegate);
     host->StartGame();
