@@ -445,13 +445,18 @@ int gxtkGraphics::DrawPoly2(const float* xyuv, int count, gxtkSurface* surface, 
 }
 
 int gxtkGraphics::DrawSurface(gxtkSurface* surface, float x, float y) {
-  if (!surface) return 0;
-  return DrawSurface2(surface, x, y, 0, 0, surface->Width(), surface->Height());
+  if (surface) QueueSurfaceQuad(surface, x, y, 0, 0, surface->Width(), surface->Height());
+  return 0;
 }
 
 int gxtkGraphics::DrawSurface2(gxtkSurface* surface, float x, float y, int srcx, int srcy,
                                int srcw, int srch) {
-  if (!surface) return 0;
+  if (surface) QueueSurfaceQuad(surface, x, y, srcx, srcy, srcw, srch);
+  return 0;
+}
+
+void gxtkGraphics::QueueSurfaceQuad(gxtkSurface* surface, float x, float y, int srcx, int srcy,
+                                    int srcw, int srch) {
   RefreshScales(surface);
   Vertex* v = Begin(4, 4, surface);
   const float w = static_cast<float>(srcw), h = static_cast<float>(srch);
@@ -475,7 +480,6 @@ int gxtkGraphics::DrawSurface2(gxtkSurface* surface, float x, float y, int srcx,
     v[k].v = vs[k];
     v[k].color = color;
   }
-  return 0;
 }
 
 // --- Device: pixels ---

@@ -143,5 +143,8 @@ class gxtkGraphics {
   // Gives a surface drawn in a context that has no texture for it yet its texture (and so
   // its true scales) before its texture coordinates are computed.
   static void RefreshScales(gxtkSurface* surface);
+  // One textured quad of the source rectangle (source pixels) at (x, y).
+  void QueueSurfaceQuad(gxtkSurface* surface, float x, float y, int srcx, int srcy, int srcw,
+                        int srch);
   std::vector<uint32_t> readBuffer;  // kept between ReadPixels calls to avoid reallocation
 };
