@@ -20,12 +20,19 @@ constexpr int kMaxHertz = 192000;
 
 // --- WAV ---
 
-std::vector<unsigned char> ReadRest(FILE* file) {
-  std::vector<unsigned char> bytes;
+// The largest WAV file read: the longest sound at the highest rate in 16-bit stereo, with room
+// for other chunks. Anything bigger is refused before it is read into memory.
+constexpr size_t kMaxWavBytes = static_cast<size_t>(kMaxSeconds) * kMaxHertz * 4 + (1u << 20);
+
+// The rest of the file, or false when it is larger than any sound accepted.
+bool ReadRest(FILE* file, std::vector<unsigned char>* bytes) {
   unsigned char block[65536];
   size_t n = 0;
-  while ((n = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + n);
-  return bytes;
+  while ((n = std::fread(block, 1, sizeof block, file)) > 0) {
+    if (bytes->size() + n > kMaxWavBytes) return false;
+    bytes->insert(bytes->end(), block, block + n);
+  }
+  return true;
 }
 
 uint32_t U32(const unsigned char* p) {
@@ -47,7 +54,8 @@ bool PlausibleChunk(const std::vector<unsigned char>& bytes, size_t pos) {
 // Reads a RIFF WAVE file of integer PCM, 8 or 16 bits, mono or stereo. Chunks are walked in
 // order; a chunk that claims more bytes than the file has ends the read with null.
 unsigned char* DecodeWav(FILE* file, int* length, int* channels, int* format, int* hertz) {
-  const std::vector<unsigned char> bytes = ReadRest(file);
+  std::vector<unsigned char> bytes;
+  if (!ReadRest(file, &bytes)) return nullptr;
   const size_t size = bytes.size();
   if (size < 12 || !IsTag(&bytes[0], "RIFF") || !IsTag(&bytes[8], "WAVE")) return nullptr;
 
