@@ -1,5 +1,381 @@
-// level.cpp: SKELETON - replaced by the level generation implementation.
-#include "game/my_game.h"
+// level.cpp: level generation. A random walker lays out the route, placing a wall wherever a
+// rolling blob must stop and turn; floor and walls grow around the route; the key goes on the
+// route; a check run replays the route to prove it reaches the goal over the key; then the
+// enemies are placed around walls. Every decision is one draw of the kit's generator restarted
+// from the level seed, so the order of the draws below decides which level a seed gives.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
-int MyGame::NewLevel() { return 0; }
-int MyGame::isSolid(int, int) { return 0; }
+#include "game/my_game.h"
+#include "game/world.h"
+#include "kit/frame.h"
+#include "kit/modes.h"
+#include "kit/random.h"
+#include "kit/sound.h"
+
+namespace {
+
+using game::CellAt;
+using game::CellTypeAt;
+using game::world;
+
+constexpr int kMaxAttempts = 11;
+constexpr int kKeyTries = 1000;
+constexpr int kCheckRunSteps = 501;
+constexpr int kFirstStepBudget = 32;
+constexpr int kLongestStepBudget = 151;
+constexpr int kGrowthPasses = 4;
+constexpr float kLevelSeedStep = 1735;
+constexpr float kLevelSeedModulus = 12345678;
+constexpr float kLevelTime = 3659;  // updates: 61 seconds less one update
+
+// The products below are taken in double with the single-precision constants as they are, so
+// that a seed gives the same level on every build.
+double Draw() { return zolt::NextRandom(); }
+int FloorDraw(double scale, double add = 0) { return static_cast<int>(std::floor(Draw() * scale + add)); }
+
+// A straight run of 4, 6 or 8 cells.
+int RunLength() { return 2 * FloorDraw(2.99f, 2); }
+
+// The extents of one generation: W and H as stored, and the last column and row written.
+struct Extent {
+  float W = 0;
+  float H = 0;
+  int lastX = 0;
+  int lastY = 0;
+};
+
+struct Attempt {
+  bool ready = false;
+  int goalX = -1;  // where the check run ended
+  int goalY = -1;
+};
+
+void ClearCells(int lastX, int lastY) {
+  for (int y = 0; y <= lastY; ++y)
+    for (int x = 0; x <= lastX; ++x) world.grid[y][x] = game::Cell{};
+}
+
+// Cells outside 0..lastX x 0..lastY are never written by a generation, but an earlier level
+// made for a larger screen may have left cells there that play and the key draw would read.
+void ClearBeyond(int lastX, int lastY) {
+  for (int y = 0; y < game::kGridRows; ++y)
+    for (int x = 0; x < game::kGridCols; ++x)
+      if (x > lastX || y > lastY) world.grid[y][x] = game::Cell{};
+}
+
+bool NextToFloor(int x, int y, const Extent& e) {
+  const auto fx = static_cast<float>(x);
+  const auto fy = static_cast<float>(y);
+  return (x > 0 && CellTypeAt(x - 1, y) == game::kFloor) ||
+         (fx < e.W && CellTypeAt(x + 1, y) == game::kFloor) ||
+         (y > 0 && CellTypeAt(x, y - 1) == game::kFloor) ||
+         (fy < e.H && CellTypeAt(x, y + 1) == game::kFloor);
+}
+
+// Walks from (sx, sy), marking the route and placing walls at the turns. Returns false when
+// the walk ends where no goal may go.
+bool Walk(int sx, int sy, int dir, int turn, int count, const Extent& e) {
+  int cx = sx, cy = sy;
+  int k = 1, kPrev = 1;
+  int maxSteps = kFirstStepBudget;
+  int flag = 0;  // 0 running free, 1 stopped by the border or a wall, 2 a wall lies ahead
+  int here = CellTypeAt(cx, cy);
+  do {
+    kPrev = k;
+    bool moved = false;
+    if (here != game::kWall) {
+      game::Cell& cell = CellAt(cx, cy);
+      cell.CellDir = dir;
+      cell.CellType = game::kFloor;
+      // Each revisit of the route lengthens the walk by two steps.
+      if (cell.CellStep > 0 && maxSteps <= kLongestStepBudget - 2) maxSteps += 2;
+      cell.CellStep = k;
+      game::StepCell(dir, cx, cy);
+      moved = true;
+    }
+    // The walker keeps off column 0, row 0 and the last column and row, so that the walls it
+    // places ahead of itself stay inside the grid.
+    if (cx <= 0) {
+      cx = 1;
+      count = 0;
+      flag = 1;
+    } else {
+      flag = moved ? 0 : 1;
+    }
+    if (cy <= 0) {
+      cy = 1;
+      count = 0;
+      flag = 1;
+    }
+    if (static_cast<float>(cx) > e.W - 1) {
+      cx = static_cast<int>(e.W - 1);
+      count = 0;
+      flag = 1;
+    }
+    if (static_cast<float>(cy) > e.H - 1) {
+      cy = static_cast<int>(e.H - 1);
+      count = 0;
+      flag = 1;
+    }
+
+    int nx = cx, ny = cy;
+    game::StepCell(dir, nx, ny);
+    const int ahead = CellTypeAt(nx, ny);
+    if (ahead > game::kVoid && (count < 0 || flag == 1)) {
+      ++count;
+      flag = 0;
+    }
+    if (ahead == game::kWall) flag = 2;
+    --count;
+
+    if (flag > 1 || count <= 0) {
+      // The run ends: a wall ahead makes a rolling blob stop here, then the walker turns.
+      if (flag != 2) CellAt(nx, ny).CellType = game::kWall;
+      dir = game::Turn(dir, turn);
+      count = RunLength();
+    }
+    if (flag == 0 && Draw() * 10 < 2) {
+      turn = (turn + 1) & 1;
+      CellAt(cx, cy).CellTurn = 1;
+    }
+    game::Cell& current = CellAt(cx, cy);
+    if (current.CellType == game::kVoid) current.CellType = game::kFloor;
+    here = current.CellType;
+    ++k;
+  } while (kPrev <= maxSteps);
+
+  // The goal goes where the walk ended, unless that is a wall, the walk went round in circles
+  // (sixteen or more revisits), or the cell was already passed early in the walk.
+  game::Cell& last = CellAt(cx, cy);
+  if (last.CellType > game::kFloor || kPrev > 64 || (last.CellStep > 0 && last.CellStep < maxSteps / 2)) {
+    return false;
+  }
+  last.CellType = game::kGoal;
+  return true;
+}
+
+// Grows floor and walls around the route: an empty cell next to floor becomes floor or,
+// eight times in a hundred, a wall, with a chance of seven in thirteen per pass.
+void Grow(const Extent& e) {
+  for (int pass = 0; pass < kGrowthPasses; ++pass) {
+    for (int x = 0; x <= e.lastX; ++x) {
+      for (int y = 0; y <= e.lastY; ++y) {
+        const int kind = Draw() * 50 < 4 ? game::kWall : game::kFloor;
+        game::Cell& cell = world.grid[y][x];
+        if (cell.CellType == game::kVoid && NextToFloor(x, y, e) && FloorDraw(12.99f) <= 6) {
+          cell.CellType = kind;
+        }
+      }
+    }
+  }
+}
+
+// Puts the key on the route at least five cells from the start on both axes. Returns false
+// when a thousand tries found no such cell; the key then lies on the last cell tried.
+bool PlaceKey(int sx, int sy, const Extent& e) {
+  game::Player& plr = world.plr;
+  const float rangeX = e.W + 0.99f;  // rounded to single precision before the product
+  const float rangeY = e.H + 0.99f;
+  bool placed = false;
+  for (int attempt = 1; attempt <= kKeyTries; ++attempt) {
+    const int kx = FloorDraw(rangeX);
+    const int ky = FloorDraw(rangeY);
+    plr.KeyX = -1;
+    plr.KeyY = static_cast<float>(ky);
+    if (attempt == kKeyTries) {
+      plr.KeyX = static_cast<float>(kx);
+      break;
+    }
+    if (CellAt(kx, ky).CellStep >= 1 && std::abs(kx - sx) >= 5 && std::abs(ky - sy) >= 5) {
+      plr.KeyX = static_cast<float>(kx);
+      placed = true;
+      break;
+    }
+  }
+  plr.KeyState = 0;
+  return placed;
+}
+
+// Replays the route from the start, turning wherever a wall touches the runner and flipping
+// the turning sense at the walker's marks. Sets KeyState 1 when it passes the key; returns
+// true when it ends on the goal, with (x, y) its last cell.
+bool CheckRun(int sx, int sy, const Extent& e, int& x, int& y) {
+  game::Player& plr = world.plr;
+  x = sx;
+  y = sy;
+  int dir = static_cast<int>(plr.PlrStartDir);
+  int turn = static_cast<int>(plr.PlrStartTurn);
+  for (int step = 0; step < kCheckRunSteps; ++step) {
+    game::StepCell(dir, x, y);
+    const auto fx = static_cast<float>(x);
+    const auto fy = static_cast<float>(y);
+    const bool insideX = x >= 1 && fx <= e.W;
+    const bool insideY = y >= 1 && fy <= e.H;
+    if (insideX && insideY) {
+      game::Cell& cell = world.grid[y][x];
+      if (cell.CellTurn == 1) {
+        cell.CellTurn = 0;
+        turn = (turn + 1) % 2;
+      }
+    }
+    const bool blocked = (insideY && x >= 1 && CellTypeAt(x - 1, y) == game::kWall) ||
+                         (insideY && fx < e.W && CellTypeAt(x + 1, y) == game::kWall) ||
+                         (y >= 1 && insideX && CellTypeAt(x, y - 1) == game::kWall) ||
+                         (fy < e.H && insideX && CellTypeAt(x, y + 1) == game::kWall);
+    if (x < 0) x = 0;
+    if (fx > e.W) x = e.lastX;
+    if (y < 0) y = 0;
+    if (fy > e.H) y = e.lastY;
+    if (blocked) dir = game::Turn(dir, turn);
+    if (static_cast<float>(x) == plr.KeyX && static_cast<float>(y) == plr.KeyY) plr.KeyState = 1;
+    const int kind = world.grid[y][x].CellType;
+    if (kind == game::kGoal) return true;
+    if (kind == game::kVoid) return false;
+  }
+  return false;
+}
+
+Attempt RunAttempt(const Extent& e, int& levelReady) {
+  game::Player& plr = world.plr;
+  ClearCells(e.lastX, e.lastY);
+
+  const int sx = zolt::Rand(4, e.W - 4);
+  const int sy = zolt::Rand(4, e.H - 4);
+  plr.PlrX = static_cast<float>(sx);
+  plr.PlrY = static_cast<float>(sy);
+  Draw();  // drawn and not used; kept so that seeds give the levels they always gave
+  const int dir = FloorDraw(3.99f, 1);
+  const int turn = zolt::Rand(0, 1) == 1 ? 2 : 0;
+  plr.PlrStartDir = static_cast<float>(dir);
+  plr.PlrStartTurn = static_cast<float>(turn);
+  const int count = RunLength();
+
+  bool valid = Walk(sx, sy, dir, turn, count, e);
+  Grow(e);
+  valid = PlaceKey(sx, sy, e) && valid;
+
+  levelReady = 0;
+  Attempt result;
+  int x = sx, y = sy;
+  if (CheckRun(sx, sy, e, x, y)) levelReady = 1;
+  result.goalX = x;
+  result.goalY = y;
+  // The goal must lie at least four cells from the start on one axis.
+  const bool farEnough = std::abs(x - sx) >= 4 || std::abs(y - sy) >= 4;
+  result.ready = levelReady == 1 && plr.KeyState == 1 && farEnough && valid;
+  if (!result.ready) levelReady = 0;
+  return result;
+}
+
+int ActiveEnemies(int level, int gameType) {
+  int count = 0;
+  switch (gameType) {
+    case 1: count = std::min(level - 2, 3); break;
+    case 2: count = std::min(level - 1, 5); break;
+    case 3: count = std::min(2 * level, 7); break;
+    default: break;
+  }
+  return count;
+}
+
+// Places all ten enemy records (inactive ones too, which keeps the draws of a seed the same
+// whatever the difficulty) around wall cells.
+void PlaceEnemies(const Extent& e) {
+  game::Player& plr = world.plr;
+  const int active = ActiveEnemies(static_cast<int>(plr.PlrLevel), zolt::ZOLT_GameType);
+  const float rangeX = e.W + 0.99f;
+  const float rangeY = e.H + 0.99f;
+  // Every walk places a wall at its first turn, so a wall is found; the bound only guards
+  // against a hang should that ever change.
+  constexpr int kWallTries = 1 << 20;
+  for (int k = 0; k < static_cast<int>(plr.enemies.size()); ++k) {
+    game::Enemy& enemy = plr.enemies[k];
+    enemy.EnemyActive = k < active ? 1 : 0;
+    int ex = 0, ey = 0;
+    bool found = false;
+    for (int tries = 0; tries < kWallTries && !found; ++tries) {
+      ex = FloorDraw(rangeX);
+      ey = FloorDraw(rangeY);
+      found = CellTypeAt(ex, ey) == game::kWall;
+    }
+    if (!found) enemy.EnemyActive = 0;
+    enemy.EnemyX = static_cast<float>(ex);
+    enemy.EnemyY = static_cast<float>(ey);
+    enemy.EnemyRadius = static_cast<float>(FloorDraw(68.99f, 72));
+    enemy.EnemyAngle = static_cast<float>(zolt::Rand(0, 360));
+    double spin = 0;
+    do {
+      spin = Draw() * 5 - 2.5;
+    } while (std::fabs(spin) <= 1.5);
+    enemy.EnemySpin = static_cast<float>(spin);
+  }
+}
+
+}  // namespace
+
+int MyGame::NewLevel() {
+  game::Player& plr = world.plr;
+  LevelReady = 1;
+  plr.PlrWinTimer = 0;
+  plr.PlrDeathTimer = 0;
+  plr.PlrStarted = 0;
+
+  // The tile set is drawn before the restart, so it does not follow from the seed.
+  plr.TileTheme = static_cast<float>(zolt::Rand(0, 7));
+
+  plr.LevelSeed = std::fmod(plr.LevelSeed + kLevelSeedStep, kLevelSeedModulus);
+  const int seed = static_cast<int>(plr.LevelSeed);
+  zolt::Reseed(seed);
+
+  plr.CellSize = game::kCellPixels;
+  plr.PlrTime = kLevelTime;
+  plr.KeyX = -1;
+  plr.KeyY = -1;
+  plr.KeyState = 0;
+
+  Extent e;
+  e.W = plr.GridW = game::GridExtent(zolt::jscrw, 64);
+  e.H = plr.GridH = game::GridExtent(zolt::jscrh, 32);
+  e.lastX = static_cast<int>(e.W);
+  e.lastY = static_cast<int>(e.H);
+  ClearBeyond(e.lastX, e.lastY);
+
+  Attempt attempt;
+  int attempts = 0;
+  while (attempts < kMaxAttempts) {
+    ++attempts;
+    attempt = RunAttempt(e, LevelReady);
+    if (attempt.ready) break;
+  }
+
+  plr.PlrOffX = 0;
+  plr.PlrOffY = 0;
+  plr.PlrStartDir = static_cast<float>(zolt::Rand(0, 3));  // drawn and not used
+  plr.PlrStartTurn = 0;
+  if (LevelReady == 1) plr.PlrLevel += 1;
+
+  PlaceEnemies(e);
+  // Two more draws that nothing uses; they keep the generator where later users expect it.
+  zolt::Rand(0, 3);
+  zolt::Rnd(360);
+
+  game::GenerationReport& report = world.generation;
+  report.seed = seed;
+  report.attempts = attempts;
+  report.ready = LevelReady == 1;
+  report.goalX = report.ready ? attempt.goalX : -1;
+  report.goalY = report.ready ? attempt.goalY : -1;
+
+  if (LevelReady == 1) zolt::PlayTune(u"raddish", 1);
+  return 0;
+}
+
+int MyGame::isSolid(int x, int y) {
+  const game::Player& plr = world.plr;
+  const auto fx = static_cast<float>(x);
+  const auto fy = static_cast<float>(y);
+  if (x < 0 || y < 0 || fx >= plr.GridW + 1 || fy >= plr.GridH + 1) return 0;
+  return CellTypeAt(x, y);
+}

@@ -1,5 +1,5 @@
 // world.h: Gorbulin's world model: the grid of cells, the player record with the key and the
-// enemies, and where the grid lies on the virtual screen.
+// enemies, the report of the last level generation, and where the grid lies on the screen.
 #pragma once
 
 #include <array>
@@ -12,6 +12,17 @@ enum Direction : int { kUp = 1, kRight = 2, kDown = 3, kLeft = 4 };
 // Turning from direction d with turn value t: t = 0 or 2 clockwise, t = 1 counter-clockwise.
 inline int Turn(int dir, int turn) { return (dir + 2 * turn) % 4 + 1; }
 
+// The cell one step from (x, y) in direction dir.
+inline void StepCell(int dir, int& x, int& y) {
+  switch (dir) {
+    case kUp: --y; break;
+    case kRight: ++x; break;
+    case kDown: ++y; break;
+    case kLeft: --x; break;
+    default: break;
+  }
+}
+
 enum CellKind : int { kVoid = 0, kFloor = 1, kWall = 2, kGoal = 3 };
 
 struct Cell {
@@ -21,10 +32,23 @@ struct Cell {
   int CellTurn = 0;      // 1 where the walker switched its turning sense
 };
 
-// Capacity of the grid: the virtual screen's longer side is 800 virtual pixels, which needs at
-// most 34 columns or rows of 24-pixel cells including the margins the game reads.
-inline constexpr int kGridCols = 40;
-inline constexpr int kGridRows = 40;
+// --- Grid extent ---
+// GridW and GridH (in cells, not rounded) come from the virtual screen: (jscrw - 64) / 24 and
+// (jscrh - 32) / 24. They are held within these limits so that every screen gets a level that
+// can be generated and fits the grid: below about ten cells the key can never lie five cells
+// from the start on both axes, and a screen much larger than 800 virtual pixels would outgrow
+// the grid. Every screen the kit makes from a landscape or portrait window up to 3.2 : 1 lies
+// inside the limits, so only extreme window shapes are affected; their grid may then reach
+// past the edge of the virtual screen.
+inline constexpr float kCellPixels = 24;
+inline constexpr float kMinGridExtent = 12;
+inline constexpr float kMaxGridExtent = 40;
+// The game reads columns 0 .. floor(GridW) + 1 and rows 0 .. floor(GridH) + 1.
+inline constexpr int kGridCols = static_cast<int>(kMaxGridExtent) + 2;
+inline constexpr int kGridRows = static_cast<int>(kMaxGridExtent) + 2;
+
+// GridW for a virtual screen width (margin 64) or GridH for a height (margin 32), clamped.
+float GridExtent(int screenPixels, int margin);
 
 struct Enemy {
   float EnemyActive = 0;  // 1 if the enemy takes part in this level
@@ -60,17 +84,38 @@ struct Player {
   float TileTheme = 0;               // tile set 0..7
 };
 
+// What the last call of MyGame::NewLevel did, for tools and tests.
+struct GenerationReport {
+  int seed = 0;       // the seed the generator was restarted from
+  int attempts = 0;   // attempts made, 1..11
+  bool ready = false; // the level was generated successfully
+  int goalX = -1;     // the goal cell (where the last check run ended); -1 when not ready
+  int goalY = -1;
+};
+
 // The world of the running game (process-wide, cleared in place).
 struct World {
   std::array<std::array<Cell, kGridCols>, kGridRows> grid{};  // grid[y][x]
   Player plr;
+  GenerationReport generation;
 };
 extern World world;
 
-// The cell at (x, y); positions outside the grid's capacity read as void and writes to them
-// are discarded.
+// The cell at (x, y); positions outside the grid read as void and writes to them are
+// discarded.
 Cell& CellAt(int x, int y);
+// The cell type at (x, y), void outside the grid.
+int CellTypeAt(int x, int y);
 // Clears every cell and the player record (game start and creation).
 void ClearWorld();
+
+// Where the grid lies on a virtual screen of the given size: cell (x, y) is centred at
+// (offX + CellSize * x, offY + CellSize * y), in virtual pixels. Uses the stored extents, so a
+// level keeps its size when the window changes shape.
+struct GridPlacement {
+  float offX = 0;
+  float offY = 0;
+};
+GridPlacement PlaceGrid(int screenW, int screenH);
 
 }  // namespace game

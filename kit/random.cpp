@@ -1,14 +1,32 @@
-// random.cpp: the kit's linear congruential generator.
+// random.cpp: the kit's linear congruential generator (32-bit state, 24-bit results).
 #include "kit/random.h"
 
+#include <climits>
 #include <cmath>
 
 #include "app/app.h"
 
 namespace zolt {
+namespace {
+
+constexpr uint32_t kMultiplier = 1664525u;
+constexpr uint32_t kIncrement = 1013904223u;
+constexpr int kWarmUpSteps = 21;
+
+// Unsigned arithmetic wraps modulo 2^32, which is the generator's modulus.
+void Advance() { Seed = Seed * kMultiplier + kIncrement; }
+
+int ClampToInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  return static_cast<int>(value);
+}
+
+}  // namespace
 
 double NextRandom() {
-  Seed = Seed * 1664525u + 1013904223u;
+  Advance();
   return static_cast<double>(Seed >> 8) / 16777216.0;
 }
 
@@ -17,9 +35,10 @@ float Rnd(float range) { return static_cast<float>(NextRandom() * range); }
 float Rnd(float low, float high) { return static_cast<float>(low + NextRandom() * (high - low)); }
 
 int Rand(double low, double high) {
-  // 0.99 is the single-precision constant; the arithmetic is carried out in double.
+  // 0.99f widens the range so that high itself comes up; it is the single-precision value
+  // (0.990000009...) on purpose, since the levels a seed gives depend on it.
   const double r = NextRandom();
-  return static_cast<int>(std::floor(low + r * (high + static_cast<double>(0.99f) - low)));
+  return ClampToInt(std::floor(low + r * (high + static_cast<double>(0.99f) - low)));
 }
 
 int Rand(double high) { return Rand(0, high); }
@@ -30,8 +49,8 @@ void Reseed(int seed) {
     seed = app::Millisecs();
     ZOLT_Seed = seed;
   }
-  Seed = static_cast<uint32_t>(seed);
-  for (int i = 0; i < 21; ++i) Seed = Seed * 1664525u + 1013904223u;
+  Seed = static_cast<uint32_t>(seed);  // negative seeds wrap modulo 2^32
+  for (int i = 0; i < kWarmUpSteps; ++i) Advance();
 }
 
 void SeedRnd(int seed) { Reseed(seed); }

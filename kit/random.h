@@ -10,18 +10,24 @@ namespace zolt {
 inline constexpr int kClockSeed = -37171650;
 
 inline uint32_t Seed = 1234;     // generator state
-inline int ZOLT_Seed = 123456;   // the seed last given to Reseed / SeedRnd
+inline int ZOLT_Seed = 123456;   // the seed last given to Reseed / SeedRnd (a record only)
 
-// One step of the generator: r in [0, 1) with 24 bits.
+// One step of the generator: r in [0, 1) with 24 bits, exact in both float and double. Code
+// whose results must not depend on float rounding (the level generator) uses r directly and
+// does its arithmetic in double.
 double NextRandom();
 
-float Rnd();
-float Rnd(float range);
-float Rnd(float low, float high);
-// low..high inclusive for whole numbers (the top value a little less often).
+float Rnd();                        // r
+float Rnd(float range);             // r * range
+float Rnd(float low, float high);   // low + r * (high - low)
+// floor(low + r * (high + 0.99f - low)) with the sum and product in double: low..high
+// inclusive for whole numbers (the top value a little less often). Results beyond the int
+// range are clamped to it.
 int Rand(double low, double high);
-int Rand(double high);
+int Rand(double high);  // Rand(0, high)
+// Restarts the generator: the state becomes seed advanced by 21 steps. kClockSeed takes the
+// seed from Millisecs() instead.
 void Reseed(int seed);
-void SeedRnd(int seed);
+void SeedRnd(int seed);  // the same as Reseed
 
 }  // namespace zolt
