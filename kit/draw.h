@@ -37,6 +37,10 @@ enum : int { Kind = 9, ImageSlot = 10, P1 = 11, P2 = 12, P3 = 13, P4 = 14, P5 = 
 enum : int { KindImage = 1, KindRect = 2, KindOval = 3, KindTriangle = 4, KindLine = 5, KindSkew = 101 };
 inline constexpr int kRecordFloats = 20;
 inline constexpr int kMaxRecords = 7500;  // 150,000 floats
+// A record is queued only while Sprtup is at most this before the call: 5001 per update.
+inline constexpr int kMaxQueuedIndex = 5000;
+// At most this many published records are replayed by one render.
+inline constexpr int kMaxReplayed = 4999;
 extern std::array<float, 150000> ZOLT_Draw;    // queued during the update
 extern std::array<float, 150000> ZOLT_Buffer;  // published, replayed at render
 inline int Sprtup = 0;    // records queued in this update
@@ -66,11 +70,16 @@ int Line(float x1, float y1, float x2, float y2);
 int Triangle(float x1, float y1, float x2, float y2, float x3, float y3);
 int DrawImg(int slot, float x, float y, int frame = 0);
 
+// The data-folder path of an image for a slot: "common/<name>.png" above slot 69, else
+// "<ZOLT_GameNum>/<name>.png".
+String ImagePath(int slot, const String& name);
+
 // Loads "common/<name>.png" (slots above 69) or "<game>/<name>.png" into a slot, cut into
 // frames of frameW x frameH with the handle at the centre.
 int LoadImg(int slot, const String& name, int frameW, int frameH, int frames);
 
-// Replays published records 0..count-1 onto the graphics context (used by RenderWorld).
+// Replays published records 0..count-1 onto the graphics context (used by RenderWorld, which
+// sets up the scale transform first). Must run between graphics::BeginRender and EndRender.
 void ReplayRecords(int count);
 
 }  // namespace zolt

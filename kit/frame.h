@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "host/zu_string.h"
+
 namespace zolt {
 
 // --- Virtual screen ---
@@ -51,10 +53,22 @@ inline float ZOLT_ScrollSpeedX = 8.0f, ZOLT_ScrollSpeedY = 8.0f;
 // Called by Buffer before publishing, so that particles lie over everything (the game sets it).
 inline void (*ParticlesHook)() = nullptr;
 
+// The kit's per-update step: statistics, function keys (F1 overlay, F2 screenshot mode, F11
+// fullscreen, F4 quit), clear-colour easing, pointer and touches, DoControls, volumes.
 int UpdateWorld();
+// Queues the particles and the statistics overlay, then publishes this update's records when
+// there are more than 15 of them.
 int Buffer();
+// Sizes the virtual screen to the device, clears it and replays the published records.
+// fixedWidth 0 fits the longer side to ZOLT_TargetSize; above 0 it fixes the virtual width.
 int RenderWorld(int fixedWidth);
+// Toggles between fullscreen at the desktop size and a 640 x 480 window.
 int FullscreenFlip();
+// Sets the target clear colour (0..255) and the clear alpha (0..1); the visible colour eases
+// toward it.
 int SetCLSCol(int r, int g, int b, float alpha);
+// The line of the statistics overlay: "Update U - Render R (N sprites)" and, with a graphics
+// device, " D draws" for the draw calls of the last finished frame.
+String StatisticsText();
 
 }  // namespace zolt

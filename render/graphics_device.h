@@ -24,7 +24,9 @@ class gxtkSurface {
   int format = 0;                  // GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB or GL_RGBA
   int seq = -1;                    // glfwGraphicsSeq of the texture; -1 = none
   unsigned int texture = 0;
-  float uscale = 0, vscale = 0;    // 1 / texture width, 1 / texture height
+  // 1 / texture width, 1 / texture height. Set for the image's own size when pixels are
+  // given, and to the allocated texture's size by the first bind in each context.
+  float uscale = 0, vscale = 0;
 
   virtual int Discard();
   virtual int Width() { return width; }
@@ -34,8 +36,14 @@ class gxtkSurface {
   // Takes ownership of malloc'ed bytes, sets size, depth and format, premultiplies.
   void SetData(unsigned char* bytes, int w, int h, int d);
   // Writes a rectangle of 0xAARRGGBB pixels (RGBA surfaces only), premultiplied.
+  // The rectangle is clipped to the surface.
   void SetSubData(int x, int y, int w, int h, const uint32_t* pixels, int pitch);
+  // Makes the texture current, creating and uploading it first when this OpenGL context has
+  // none yet. Does nothing while no context exists (glfwGraphicsSeq 0).
   void Bind();
+
+ private:
+  void ReleaseTexture();
 };
 
 // Counts kept per frame by the device (reset by BeginRender), for tests, benchmarks and the
@@ -43,11 +51,13 @@ class gxtkSurface {
 struct GraphicsFrameStats {
   int drawCalls = 0;        // glDrawArrays / glDrawElements calls
   int flushedVertices = 0;  // vertices handed to OpenGL
+  int batches = 0;          // flushes of a non-empty batch
 };
 
 class gxtkGraphics {
  public:
-  // The size is read from the host's window if one exists.
+  // The size is read from the host (0 x 0 without one). Makes no OpenGL call, so the device
+  // may be created before any context exists.
   gxtkGraphics();
   virtual ~gxtkGraphics() = default;
   gxtkGraphics(const gxtkGraphics&) = delete;
@@ -90,9 +100,10 @@ class gxtkGraphics {
   virtual int WritePixels2(gxtkSurface* surface, const uint32_t* pixels, int x, int y, int w,
                            int h, int offset, int pitch);
 
-  // Room for count vertices in the batch, flushing first when kind or texture change or the
-  // batch is full.
+  // Room for count (1..kMaxVertices) vertices in the batch, flushing first when kind or
+  // texture change or the batch is full. Null for a count outside that range.
   Vertex* Begin(int type, int count, gxtkSurface* surface);
+  // Draws and empties the batch if it holds anything.
   void Flush();
 
   const GraphicsFrameStats& FrameStats() const { return stats; }
@@ -111,5 +122,29 @@ class gxtkGraphics {
   gxtkSurface* primSurface = nullptr;
 
  protected:
+  // The OpenGL side of the device. A subclass may replace these to record what would be drawn
+  // (tests without a window); batching, colour, matrix and clipping logic stay in the base.
+  // Per-frame set-up: viewport, projection, client arrays pointing at vertices, blending.
+  virtual void GlBeginFrame();
+  // Draws the first count vertices as primitives of the given kind, textured when surface is
+  // set.
+  virtual void GlDrawBatch(int type, int count, gxtkSurface* surface);
+  // Colours 0-255.
+  virtual void GlClear(float red, float green, float blue);
+  virtual void GlBlend(int blend);
+  // y is in OpenGL's bottom-up window coordinates.
+  virtual void GlScissor(bool enabled, int x, int y, int w, int h);
+  // Fills buffer with w x h pixels as 0xAARRGGBB, rows bottom-up, as OpenGL delivers them.
+  virtual void GlReadPixels(int x, int y, int w, int h, uint32_t* buffer);
+
   GraphicsFrameStats stats;
+
+ private:
+  // Gives a surface drawn in a context that has no texture for it yet its texture (and so
+  // its true scales) before its texture coordinates are computed.
+  static void RefreshScales(gxtkSurface* surface);
+  // One textured quad of the source rectangle (source pixels) at (x, y).
+  void QueueSurfaceQuad(gxtkSurface* surface, float x, float y, int srcx, int srcy, int srcw,
+                        int srch);
+  std::vector<uint32_t> readBuffer;  // kept between ReadPixels calls to avoid reallocation
 };

@@ -1,0 +1,210 @@
+// kit_support.h: shared fixtures of the kit tests: resetting the kit's globals, a headless
+// host with an input device, and a graphics device that records what the replay draws.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "host/headless_game.h"
+#include "host/input_device.h"
+#include "kit/controls.h"
+#include "kit/draw.h"
+#include "kit/frame.h"
+#include "kit/modes.h"
+#include "kit/profile.h"
+#include "kit/text.h"
+#include "render/graphics.h"
+
+namespace kittest {
+
+// Puts every kit global these tests touch back to its start-up value.
+inline void ResetKit() {
+  using namespace zolt;
+  jscrw = 800;
+  jscrh = 600;
+  ZOLT_TargetSize = 800;
+  ZOLT_Scale = 0;
+  ZOLT_Orientation = 0;
+  RealW = RealH = WRealW = WRealH = 0;
+  ZOLT_Fullscreen = ZOLT_Paused = ZOLT_DebugMode = ZOLT_ScreenshotMode = 0;
+  ZOLT_Data.fill(0);
+  ZOLT_Touch.fill(0);
+  mdAll = mx = my = mPadcx = mPadcy = mwx = mwy = msx = msy = 0;
+  mPadx = mPady = 0;
+  scrx = scry = aimx = aimy = ZOLT_ScrollX = ZOLT_ScrollY = 0;
+  ZOLT_ScrollSpeedX = ZOLT_ScrollSpeedY = 8;
+  ParticlesHook = nullptr;
+
+  ZOLT_DrawStyle.fill(0);
+  Sprtup = 0;
+  ResetDraw();
+  Bufferup = 0;
+  ZOLT_Draw.fill(0);
+  ZOLT_Buffer.fill(0);
+  ZOLT_Img.fill(nullptr);
+  ZOLT_ImgW.fill(0);
+  ZOLT_ImgH.fill(0);
+  ZOLT_ImgD.fill(0);
+
+  ZOLT_Control.fill(0);
+  ZOLT_MixControls = ZOLT_AllowMouseControl = 1;
+  isOuya = HasQuit = KeyPadMouse = 0;
+  Joy_Disable.fill(0);
+  kdis.fill(0);
+  mdis.fill(0);
+
+  ZOLT_Font = 0;
+  ZOLT_Set.fill(0);
+  ZOLT_GameMode = 0;
+  ZOLT_GameNum = 527;
+  ZOLT_MenuPos.fill(0);
+}
+
+// One drawing operation as the device received it, with the state it was drawn in.
+struct DrawOp {
+  std::string op;  // "rect", "oval", "line", "poly", "surface", "surface2"
+  std::vector<float> args;
+  float r, g, b, alpha;
+  float ix, iy, jx, jy, tx, ty;  // the device matrix at the time
+};
+
+// A graphics device without OpenGL that records what reaches it. LoadSurface hands out a
+// blank surface of surfaceW x surfaceH for every path and remembers the paths asked for.
+class RecordingGraphics : public gxtkGraphics {
+ public:
+  std::vector<DrawOp> ops;
+  std::vector<String> loadedPaths;
+  int surfaceW = 256, surfaceH = 64;
+  bool failLoads = false;
+
+  int SetColor(float red, float green, float blue) override {
+    r = red;
+    g = green;
+    b = blue;
+    return 0;
+  }
+  int SetAlpha(float a) override {
+    alpha = a;
+    return 0;
+  }
+  int SetMatrix(float nix, float niy, float njx, float njy, float ntx, float nty) override {
+    ix = nix;
+    iy = niy;
+    jx = njx;
+    jy = njy;
+    tx = ntx;
+    ty = nty;
+    return 0;
+  }
+  int DrawRect(float x, float y, float w, float h) override { return Record("rect", {x, y, w, h}); }
+  int DrawOval(float x, float y, float w, float h) override { return Record("oval", {x, y, w, h}); }
+  int DrawLine(float x1, float y1, float x2, float y2) override {
+    return Record("line", {x1, y1, x2, y2});
+  }
+  int DrawPoly(const float* xy, int count) override {
+    return Record("poly", std::vector<float>(xy, xy + count));
+  }
+  int DrawSurface(gxtkSurface*, float x, float y) override { return Record("surface", {x, y}); }
+  int DrawSurface2(gxtkSurface*, float x, float y, int srcx, int srcy, int srcw, int srch) override {
+    return Record("surface2", {x, y, float(srcx), float(srcy), float(srcw), float(srch)});
+  }
+  std::shared_ptr<gxtkSurface> LoadSurface(const String& path) override {
+    loadedPaths.push_back(path);
+    if (failLoads) return nullptr;
+    auto surface = std::make_shared<gxtkSurface>();
+    surface->width = surfaceW;
+    surface->height = surfaceH;
+    surface->depth = 4;
+    return surface;
+  }
+
+  // Drawing operations only (the clear rectangle included).
+  std::vector<DrawOp> Ops(const std::string& op) const {
+    std::vector<DrawOp> out;
+    for (const DrawOp& d : ops) {
+      if (d.op == op) out.push_back(d);
+    }
+    return out;
+  }
+
+ private:
+  int Record(const char* op, std::vector<float> args) {
+    ops.push_back({op, std::move(args), r, g, b, alpha, ix, iy, jx, jy, tx, ty});
+    return 0;
+  }
+};
+
+// A headless host with the app module, an input device, and a recording graphics device, all
+// installed as the framework's globals, and the kit reset. Each test program has one.
+class KitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetKit();
+    if (!host) host = new ZuHeadlessGame();  // one host per process; it registers itself
+    host->now = 0;
+    host->windowRequests.clear();
+    app::_game = host;
+    SetDeviceSize(800, 600);
+    input = std::make_shared<InputDevice>();
+    input::SetInputDevice(input);
+    gfx = std::make_shared<RecordingGraphics>();
+    graphics::SetGraphicsDevice(gfx);
+  }
+  void TearDown() override {
+    if (graphics::renderDevice) graphics::EndRender();
+    graphics::SetGraphicsDevice(nullptr);
+    input::SetInputDevice(nullptr);
+  }
+
+  void SetDeviceSize(int w, int h) {
+    host->SetDeviceSize(w, h);
+    app::ValidateDeviceWindow(false);
+  }
+
+  // One render as the host runs it: BeginRender, RenderWorld(0), EndRender.
+  void Render(int fixedWidth = 0) {
+    gfx->ops.clear();
+    gfx->BeginRender();
+    graphics::BeginRender();
+    zolt::RenderWorld(fixedWidth);
+    graphics::EndRender();
+    gfx->EndRender();
+  }
+
+  // One update's kit part as the game runs it: reset, UpdateWorld, then (after the caller's
+  // drawing) Buffer, then the input device's end of update.
+  void BeginUpdate() {
+    zolt::Sprtup = 0;
+    zolt::ResetDraw();
+    zolt::UpdateWorld();
+  }
+  void EndUpdate() {
+    zolt::Buffer();
+    input->EndUpdate();
+    // The host clears the hits after every update; done here too in case the device is the
+    // bare one.
+    input->keyHit.fill(0);
+    input->keyHitPut = 0;
+  }
+
+  // Holds or releases a key as the device records it.
+  void Hold(int key, bool down = true) { input->keyDown[key] = down; }
+  void Hit(int key) {
+    input->keyDown[key] = true;
+    input->keyHit[key] += 1;
+  }
+
+  static inline ZuHeadlessGame* host = nullptr;
+  std::shared_ptr<InputDevice> input;
+  std::shared_ptr<RecordingGraphics> gfx;
+};
+
+// The record n of the queue.
+inline const float* Queued(int n) { return zolt::ZOLT_Draw.data() + n * zolt::kRecordFloats; }
+inline const float* Published(int n) { return zolt::ZOLT_Buffer.data() + n * zolt::kRecordFloats; }
+
+}  // namespace kittest
