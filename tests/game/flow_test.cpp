@@ -172,7 +172,7 @@ TEST_F(FlowTest, FromCreationThroughAGameAndBackToTheMenu) {
 
   // Time runs out: the end sequence leaves play in its 90th update and is over after 160.
   const int gamesBefore = zolt::ZOLT_Set[zolt::GamesPlayed];
-  world.plr.PlrTime = 1;
+  world.plr.PlrTime = 0;  // the clock passes zero in the next update
   h.Update();
   ASSERT_GT(zolt::ZOLT_EndofGame, 0);
   sounds.clear();
