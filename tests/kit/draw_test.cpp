@@ -256,6 +256,7 @@ TEST_F(ReplayTest, ImagesDrawCentredScaledAndEmptySlotsDrawNothing) {
   ASSERT_NE(ZOLT_Img[4], nullptr);
   DrawImg(4, 100, 50, 2);
   DrawImg(5, 100, 50, 0);  // never loaded
+  DrawImg(4, 100, 50, -1);  // a negative frame has no picture
   SetSize(2, -37171);
   DrawImg(4, 200, 50, 1);
   PublishAndRender();
