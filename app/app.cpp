@@ -1,73 +1,186 @@
-// app.cpp: SKELETON - replaced by the host implementation.
+// app.cpp: the application object, the framework's delegate and the app:: module functions.
 #include "app/app.h"
 
+#include <map>
+
 #include "audio/audio.h"
+#include "audio/audio_device.h"
 #include "host/input_device.h"
 #include "host/runtime.h"
 #include "render/graphics.h"
+#include "render/graphics_device.h"
+
+namespace app {
+namespace {
+// The host, taken from ZuGame::_game whenever one exists, so that a host created after this
+// module's globals (or replaced, as in tests) is the one used.
+ZuGame* Host() {
+  if (ZuGame::_game) _game = ZuGame::_game;
+  return _game;
+}
+}  // namespace
+}  // namespace app
+
+// --- App ---
 
 void App::New() {
   if (app::_app) zuError(S("App has already been created"));
   app::_app = shared_from_this();
-  if (!app::_game) app::_game = ZuGame::_game;
   app::_delegate = std::make_shared<GameDelegate>();
-  if (app::_game) app::_game->SetDelegate(app::_delegate.get());
+  if (ZuGame* host = app::Host()) host->SetDelegate(app::_delegate.get());
 }
+
 int App::OnClose() { app::EndApp(); }
 int App::OnBack() { app::EndApp(); }
+
+// --- GameDelegate ---
 
 void GameDelegate::StartGame() {
   _graphics = app::MakeGraphicsDevice ? app::MakeGraphicsDevice() : std::make_shared<gxtkGraphics>();
   graphics::SetGraphicsDevice(_graphics);
+  graphics::SetFont(nullptr, 32);
   _audio = std::make_shared<gxtkAudio>();
   audio::SetAudioDevice(_audio);
   _input = std::make_shared<InputDevice>();
   input::SetInputDevice(_input);
   app::ValidateDeviceWindow(false);
-  app::_app->OnCreate();
+  app::EnumDisplayModes();
+  if (app::_app) app::_app->OnCreate();
 }
-void GameDelegate::SuspendGame() {}
-void GameDelegate::ResumeGame() {}
+
+void GameDelegate::SuspendGame() {
+  if (_audio) _audio->Suspend();
+}
+
+void GameDelegate::ResumeGame() {
+  if (_audio) _audio->Resume();
+  if (app::_app) app::_app->OnResume();
+}
+
 void GameDelegate::UpdateGame() {
   app::ValidateDeviceWindow(true);
   _input->BeginUpdate();
-  app::_app->OnUpdate();
+  if (app::_app) app::_app->OnUpdate();
   _input->EndUpdate();
 }
+
 void GameDelegate::RenderGame() {
   app::ValidateDeviceWindow(true);
   _graphics->BeginRender();
   graphics::BeginRender();
-  app::_app->OnRender();
-  graphics::EndRender();
+  if (app::_app) app::_app->OnRender();
+  graphics::renderDevice = nullptr;
   _graphics->EndRender();
 }
-void GameDelegate::KeyEvent(int e, int d) { _input->KeyEvent(e, d); }
-void GameDelegate::MouseEvent(int e, int d, float x, float y) { _input->MouseEvent(e, d, x, y); }
-void GameDelegate::TouchEvent(int e, int d, float x, float y) { _input->TouchEvent(e, d, x, y); }
-void GameDelegate::MotionEvent(int e, int d, float x, float y, float z) { _input->MotionEvent(e, d, x, y, z); }
-void GameDelegate::DiscardGraphics() {}
+
+void GameDelegate::KeyEvent(int event, int data) {
+  _input->KeyEvent(event, data);
+  // The window's close button and the back key end the program once recorded.
+  if (event == ZuGameEvent::KeyDown && (data == KEY_CLOSE || data == KEY_BACK)) app::EndApp();
+}
+
+void GameDelegate::MouseEvent(int event, int data, float x, float y) {
+  _input->MouseEvent(event, data, x, y);
+}
+
+void GameDelegate::TouchEvent(int event, int data, float x, float y) {
+  _input->TouchEvent(event, data, x, y);
+}
+
+void GameDelegate::MotionEvent(int event, int data, float x, float y, float z) {
+  _input->MotionEvent(event, data, x, y, z);
+}
+
+void GameDelegate::DiscardGraphics() {
+  if (_graphics) _graphics->DiscardGraphics();
+}
+
+// --- app:: functions ---
 
 namespace app {
-void SetUpdateRate(int r) { _updateRate = r; if (_game) _game->SetUpdateRate(r); }
+
+void SetUpdateRate(int updatesPerSecond) {
+  _updateRate = updatesPerSecond;
+  if (ZuGame* host = Host()) host->SetUpdateRate(updatesPerSecond);
+}
+
 int UpdateRate() { return _updateRate; }
-int Millisecs() { return _game ? _game->Millisecs() : 0; }
+
+int Millisecs() {
+  ZuGame* host = Host();
+  return host ? host->Millisecs() : 0;
+}
+
 int DeviceWidth() { return _devWidth; }
 int DeviceHeight() { return _devHeight; }
+
 void EndApp() { zuError(String()); }
+
 void ValidateDeviceWindow(bool) {
-  if (!_game) return;
-  int w = _game->GetDeviceWidth(), h = _game->GetDeviceHeight();
-  if (w != _devWidth || h != _devHeight) { _devWidth = w; _devHeight = h; }
+  ZuGame* host = Host();
+  if (!host) return;
+  const int width = host->GetDeviceWidth();
+  const int height = host->GetDeviceHeight();
+  if (width != _devWidth || height != _devHeight) {
+    _devWidth = width;
+    _devHeight = height;
+  }
 }
-String LoadState() { return _game->LoadState(); }
-void SaveState(const String& s) { _game->SaveState(s); }
-void GetDate(std::vector<int>& d) { _game->GetDate(d); }
-std::vector<int> GetDate() { std::vector<int> d(7); GetDate(d); return d; }
-void SetDeviceWindow(int w, int h, int f) { _game->SetDeviceWindow(w, h, f); ValidateDeviceWindow(false); }
+
+String LoadState() {
+  ZuGame* host = Host();
+  return host ? host->LoadState() : String();
+}
+
+void SaveState(const String& state) {
+  if (ZuGame* host = Host()) host->SaveState(state);
+}
+
+void GetDate(std::vector<int>& date) {
+  if (ZuGame* host = Host()) host->GetDate(date);
+}
+
+std::vector<int> GetDate() {
+  std::vector<int> date(7);
+  GetDate(date);
+  return date;
+}
+
+void SetDeviceWindow(int width, int height, int flags) {
+  if (ZuGame* host = Host()) host->SetDeviceWindow(width, height, flags);
+  ValidateDeviceWindow(false);
+}
+
 std::shared_ptr<DisplayMode> DesktopMode() { return _desktopMode; }
 std::vector<std::shared_ptr<DisplayMode>> DisplayModes() { return _displayModes; }
-void EnumDisplayModes() {}
-void SetMouseVisible(bool v) { _game->SetMouseVisible(v); }
-void SetSwapInterval(int i) { _game->SetSwapInterval(i); }
+
+void EnumDisplayModes() {
+  ZuGame* host = Host();
+  if (!host) return;
+  // Only the first mode of each size is kept, in the order the sizes first appear.
+  std::map<int, std::shared_ptr<DisplayMode>> seen;
+  std::vector<std::shared_ptr<DisplayMode>> modes;
+  for (const ZuDisplayMode& mode : host->GetDisplayModes()) {
+    const int key = (mode.width << 16) | mode.height;
+    if (seen.count(key)) continue;
+    auto entry = std::make_shared<DisplayMode>(mode.width, mode.height);
+    seen.emplace(key, entry);
+    modes.push_back(entry);
+  }
+  _displayModes = std::move(modes);
+  if (auto desktop = host->GetDesktopMode()) {
+    _desktopMode = std::make_shared<DisplayMode>(desktop->width, desktop->height);
+  } else {
+    _desktopMode = std::make_shared<DisplayMode>(_devWidth, _devHeight);
+  }
+}
+
+void SetMouseVisible(bool visible) {
+  if (ZuGame* host = Host()) host->SetMouseVisible(visible);
+}
+
+void SetSwapInterval(int interval) {
+  if (ZuGame* host = Host()) host->SetSwapInterval(interval);
+}
+
 }  // namespace app

@@ -61,7 +61,7 @@ class DisplayMode {
 namespace app {
 inline std::shared_ptr<App> _app;
 inline std::shared_ptr<GameDelegate> _delegate;
-inline ZuGame* _game = nullptr;  // ZuGame::_game once the host exists
+inline ZuGame* _game = nullptr;  // the host: follows ZuGame::_game once one exists
 inline int _updateRate = 0;
 inline int _devWidth = 0;
 inline int _devHeight = 0;

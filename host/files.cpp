@@ -1,12 +1,27 @@
-// files.cpp: resource paths and text codecs (interim version; the host owner completes it).
+// files.cpp: resource paths, whole-file reading, the state file's codecs and its safe writing,
+// and the browser launcher.
 #include "host/files.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+// --- Resource paths ---
 
 namespace data {
 String FixDataPath(const String& path) {
+  // A scheme ("kestle://", "http://", a drive letter "c:/") is recognised by its first "/"
+  // directly following the first ":/".
   const auto scheme = path.find(u":/");
   if (scheme != String::npos && path.find(u'/') == scheme + 1) return path;
   if (path.starts_with(u"./") || path.starts_with(u"/")) return path;
@@ -27,9 +42,160 @@ String ExecutableDirectory() {
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n <= 0) return S(".");
   std::string exe(buffer, static_cast<size_t>(n));
+  for (char& c : exe) {
+    if (c == '\\') c = '/';
+  }
   const auto slash = exe.rfind('/');
-  return FromBytes(slash == std::string::npos ? std::string(".") : exe.substr(0, slash));
+  if (slash == std::string::npos) return S(".");
+  if (slash == 0) return String();  // executable in "/": the directory is the root itself
+  // The path is the file system's own bytes; keep them as UTF-8 decoded text so that
+  // ToUtf8 gives the same bytes back when the file is opened.
+  return DecodeText(exe.substr(0, slash));
 }
 
-String DecodeText(std::string_view bytes) { return FromBytes(bytes); }
+// --- Text codecs ---
+
+namespace {
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Strict decoding of up to three-byte UTF-8; false on any malformed or cut-off sequence.
+bool DecodeUtf8(std::string_view bytes, String& out) {
+  out.clear();
+  out.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      out.push_back(lead);
+      i += 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+      if (i + 1 >= bytes.size()) return false;
+      const unsigned char b1 = static_cast<unsigned char>(bytes[i + 1]);
+      if (!IsContinuation(b1)) return false;
+      out.push_back(static_cast<char16_t>(((lead & 0x1F) << 6) | (b1 & 0x3F)));
+      i += 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+      if (i + 2 >= bytes.size()) return false;
+      const unsigned char b1 = static_cast<unsigned char>(bytes[i + 1]);
+      const unsigned char b2 = static_cast<unsigned char>(bytes[i + 2]);
+      if (!IsContinuation(b1) || !IsContinuation(b2)) return false;
+      out.push_back(static_cast<char16_t>(((lead & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F)));
+      i += 3;
+    } else {
+      return false;  // a stray continuation byte or a four-byte lead
+    }
+  }
+  return true;
+}
+
+String DecodeUtf16(std::string_view bytes, bool bigEndian) {
+  String out;
+  out.reserve(bytes.size() / 2);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned hi = static_cast<unsigned char>(bytes[bigEndian ? i : i + 1]);
+    const unsigned lo = static_cast<unsigned char>(bytes[bigEndian ? i + 1 : i]);
+    out.push_back(static_cast<char16_t>((hi << 8) | lo));
+  }
+  return out;
+}
+}  // namespace
+
+String DecodeText(std::string_view bytes) {
+  if (bytes.empty()) return String();
+  if (bytes.size() >= 2) {
+    const unsigned char b0 = static_cast<unsigned char>(bytes[0]);
+    const unsigned char b1 = static_cast<unsigned char>(bytes[1]);
+    if (b0 == 0xFE && b1 == 0xFF) return DecodeUtf16(bytes.substr(2), true);
+    if (b0 == 0xFF && b1 == 0xFE) return DecodeUtf16(bytes.substr(2), false);
+  }
+  if (bytes.size() > 2 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  String text;
+  if (DecodeUtf8(bytes, text)) return text;
+  return FromBytes(bytes);
+}
+
 std::string EncodeState(const String& state) { return ToUtf8(state); }
+
+// --- Whole files ---
+
+std::string ReadWholeStream(FILE* file) {
+  std::string bytes;
+  char block[4096];
+  for (;;) {
+    const size_t n = std::fread(block, 1, sizeof block, file);
+    bytes.append(block, n);
+    if (n < sizeof block) break;
+  }
+  return bytes;
+}
+
+namespace {
+// Writes everything, retrying after interruptions and partial writes; the count written.
+size_t WriteFully(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+}  // namespace
+
+int ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+  std::string temp = path + ".tmp-XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return -1;
+  // mkstemp creates the file private to the user; keep the previous file's permissions, or
+  // give a new file the usual ones.
+  struct stat previous;
+  fchmod(fd, ::stat(path.c_str(), &previous) == 0 ? (previous.st_mode & 07777) : 0644);
+
+  if (WriteFully(fd, bytes) != bytes.size() || fsync(fd) != 0) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return -2;
+  }
+  if (::close(fd) != 0) {
+    ::unlink(temp.c_str());
+    return -2;
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return -1;
+  }
+  // Make the rename itself durable.
+  const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    fsync(dir);
+    ::close(dir);
+  }
+  return 0;
+}
+
+// --- Browser ---
+
+bool LaunchUrl(const String& url) {
+  std::string arg = Narrow(url);
+  // A NUL would silently cut the argument; such an address cannot be meant.
+  if (arg.find('\0') != std::string::npos) return false;
+  char program[] = "xdg-open";
+  char* argv[] = {program, arg.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
+  // The browser launcher may take a while; reap it on a side thread so the game never waits.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}

@@ -1,33 +1,400 @@
-// glfw_game.cpp: SKELETON - replaced by the host implementation.
+// glfw_game.cpp: the desktop host on GLFW: process entry, window and display modes, the loop's
+// clock, sleep and event polling, focus handling, input callbacks, key translation, joysticks.
 #include "host/glfw_game.h"
+
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "host/files.h"
+#include "host/joystick.h"
+#include "host/runtime.h"
 
 int glfwGraphicsSeq = 0;
 ZuGlfwGame* ZuGlfwGame::_glfwGame = nullptr;
-ZuGlfwGame::ZuGlfwGame() { _glfwGame = this; }
-ZuGlfwGame::~ZuGlfwGame() { if (_glfwGame == this) _glfwGame = nullptr; }
-void ZuGlfwGame::Run() {}
-void ZuGlfwGame::UpdateEvents() {}
-double ZuGlfwGame::GetTime() { return 0; }
-void ZuGlfwGame::Sleep(double) {}
-void ZuGlfwGame::SetUpdateRate(int r) { ZuGame::SetUpdateRate(r); }
-int ZuGlfwGame::Millisecs() { return 0; }
-int ZuGlfwGame::CountJoysticks(bool) { return 0; }
-bool ZuGlfwGame::PollJoystick(int, float*, float*, float*, bool*) { return false; }
-void ZuGlfwGame::OpenUrl(const String&) {}
-void ZuGlfwGame::SetMouseVisible(bool) {}
+
+// --- Key translation ---
+
+namespace {
+constexpr int kKeyTableSize = 346;  // GLFW codes 32..345 are looked up
+
+// Framework key code (Windows virtual-key number) per GLFW key code; 0 for keys without one.
+constexpr std::array<unsigned char, kKeyTableSize> MakeKeyTable() {
+  std::array<unsigned char, kKeyTableSize> t{};
+  t[GLFW_KEY_SPACE] = 32;
+  t[GLFW_KEY_APOSTROPHE] = 222;
+  t['"'] = 222;
+  t[GLFW_KEY_COMMA] = 188;
+  t[GLFW_KEY_MINUS] = 189;
+  t[GLFW_KEY_PERIOD] = 190;
+  t[GLFW_KEY_SLASH] = 191;
+  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<unsigned char>(c);
+  t[GLFW_KEY_SEMICOLON] = 186;
+  t[GLFW_KEY_EQUAL] = 187;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<unsigned char>(c);
+  t[GLFW_KEY_LEFT_BRACKET] = 219;
+  t[GLFW_KEY_BACKSLASH] = 220;
+  t[GLFW_KEY_RIGHT_BRACKET] = 221;
+  t[GLFW_KEY_GRAVE_ACCENT] = 192;
+  t['~'] = 192;
+  t[GLFW_KEY_ESCAPE] = 27;
+  t[GLFW_KEY_ENTER] = 13;
+  t[GLFW_KEY_TAB] = 9;
+  t[GLFW_KEY_BACKSPACE] = 8;
+  t[GLFW_KEY_INSERT] = 45;
+  t[GLFW_KEY_DELETE] = 46;
+  t[GLFW_KEY_RIGHT] = 39;
+  t[GLFW_KEY_LEFT] = 37;
+  t[GLFW_KEY_DOWN] = 40;
+  t[GLFW_KEY_UP] = 38;
+  t[GLFW_KEY_PAGE_UP] = 33;
+  t[GLFW_KEY_PAGE_DOWN] = 34;
+  t[GLFW_KEY_HOME] = 36;
+  t[GLFW_KEY_END] = 35;
+  for (int f = 0; f < 12; ++f) t[GLFW_KEY_F1 + f] = static_cast<unsigned char>(112 + f);
+  for (int k = 0; k < 10; ++k) t[GLFW_KEY_KP_0 + k] = static_cast<unsigned char>(96 + k);
+  t[GLFW_KEY_KP_DECIMAL] = 110;
+  t[GLFW_KEY_KP_DIVIDE] = 111;
+  t[GLFW_KEY_KP_MULTIPLY] = 106;
+  t[GLFW_KEY_KP_SUBTRACT] = 109;
+  t[GLFW_KEY_KP_ADD] = 107;
+  t[GLFW_KEY_LEFT_SHIFT] = 16;
+  t[GLFW_KEY_RIGHT_SHIFT] = 16;
+  t[GLFW_KEY_LEFT_CONTROL] = 17;
+  t[GLFW_KEY_RIGHT_CONTROL] = 17;
+  return t;
+}
+constexpr auto kKeyTable = MakeKeyTable();
+}  // namespace
+
+int TransKey(int glfwKey) {
+  if ((glfwKey >= '0' && glfwKey <= '9') || (glfwKey >= 'A' && glfwKey <= 'Z')) return glfwKey;
+  if (glfwKey >= 32 && glfwKey < kKeyTableSize) return kKeyTable[glfwKey];
+  return 0;
+}
+
+int KeyToChar(int key) {
+  switch (key) {
+    case 8: case 9: case 13: case 27:
+      return key;
+    case 46:
+      return 127;
+    case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 45:
+      return key | 0x10000;
+    default:
+      return 0;
+  }
+}
+
+// --- Host object ---
+
+ZuGlfwGame::ZuGlfwGame() {
+  _glfwGame = this;
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+    if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) {
+      _desktopMode = {mode->width,     mode->height,   mode->redBits,
+                      mode->greenBits, mode->blueBits, mode->refreshRate};
+    }
+  }
+}
+
+ZuGlfwGame::~ZuGlfwGame() {
+  if (_window) glfwDestroyWindow(_window);
+  if (_glfwGame == this) _glfwGame = nullptr;
+}
+
+// --- Loop ---
+
+void ZuGlfwGame::Run() {
+  SetDeviceWindow(640, 480, kWindowResizable | kWindowDecorated);
+  StartGame();
+  while (!glfwWindowShouldClose(_window)) LoopPass();
+}
+
+void ZuGlfwGame::UpdateEvents() {
+  if (_suspended) {
+    glfwWaitEvents();
+  } else {
+    glfwPollEvents();
+  }
+  FocusChanged(glfwGetWindowAttrib(_window, GLFW_FOCUSED) != 0);
+}
+
+double ZuGlfwGame::GetTime() { return glfwGetTime(); }
+
+void ZuGlfwGame::Sleep(double seconds) {
+  const auto ms = static_cast<long long>(seconds * 1000);
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void ZuGlfwGame::SwapBuffers() { glfwSwapBuffers(_window); }
+
+int ZuGlfwGame::Millisecs() { return static_cast<int>(glfwGetTime() * 1000); }
+
+// --- Window and display modes ---
+
+void ZuGlfwGame::SetDeviceWindow(int width, int height, int flags) {
+  _hadFocus = false;
+  if (_window) {
+    // Release every key still held in the old window so that none stays down in the game.
+    for (int key = 0; key <= GLFW_KEY_LAST; ++key) {
+      const int code = TransKey(key);
+      if (code != 0 && glfwGetKey(_window, key) == GLFW_PRESS) {
+        KeyEvent(ZuGameEvent::KeyUp, code);
+      }
+    }
+    glfwDestroyWindow(_window);
+    _window = nullptr;
+  }
+
+  GLFWmonitor* monitor = nullptr;
+  bool fullscreen = (flags & kWindowFullscreen) != 0;
+  if (fullscreen) {
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    if (monitors && count > 0) {
+      int index = (flags & kWindowSecondMonitor) ? 1 : 0;
+      if (index > count - 1) index = count - 1;
+      monitor = monitors[index];
+    } else {
+      fullscreen = false;  // no monitor to go fullscreen on: fall back to a window
+    }
+  }
+
+  glfwWindowHint(GLFW_RED_BITS, 8);
+  glfwWindowHint(GLFW_GREEN_BITS, 8);
+  glfwWindowHint(GLFW_BLUE_BITS, 8);
+  glfwWindowHint(GLFW_ALPHA_BITS, 0);
+  glfwWindowHint(GLFW_DEPTH_BITS, (flags & kWindowDepthBuffer) ? 32 : 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
+  glfwWindowHint(GLFW_RESIZABLE, (flags & kWindowResizable) ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_DECORATED, (flags & kWindowDecorated) ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_FLOATING, (flags & kWindowFloating) ? GLFW_TRUE : GLFW_FALSE);
+  // A window is created hidden, moved to the centre and then shown, so it never flashes
+  // up at the window system's default place.
+  glfwWindowHint(GLFW_VISIBLE, fullscreen ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_DOUBLEBUFFER, (flags & kWindowSingleBuffered) ? GLFW_FALSE : GLFW_TRUE);
+  glfwWindowHint(GLFW_SAMPLES, 0);
+  glfwWindowHint(GLFW_REFRESH_RATE, 60);
+
+  _window = glfwCreateWindow(width, height, "Gorbulin", monitor, nullptr);
+  if (!_window) {
+    zuPrint(S("glfwCreateWindow FAILED!"));
+    std::abort();
+  }
+  glfwGraphicsSeq += 1;
+
+  if (!fullscreen) {
+    glfwSetWindowPos(_window, (_desktopMode.width - width) / 2, (_desktopMode.height - height) / 2);
+    glfwShowWindow(_window);
+  }
+  // The window system may grant another size than asked for; the device size is what the
+  // framebuffer really has, in pixels.
+  _windowWidth = width;
+  _windowHeight = height;
+  _width = width;
+  _height = height;
+  int w = 0, h = 0;
+  glfwGetWindowSize(_window, &w, &h);
+  if (w > 0 && h > 0) {
+    _windowWidth = w;
+    _windowHeight = h;
+  }
+  glfwGetFramebufferSize(_window, &w, &h);
+  if (w > 0 && h > 0) {
+    _width = w;
+    _height = h;
+  }
+
+  glfwMakeContextCurrent(_window);
+  if (_swapInterval >= 0) glfwSwapInterval(_swapInterval);
+
+  glfwSetKeyCallback(_window, OnKey);
+  glfwSetCharCallback(_window, OnChar);
+  glfwSetMouseButtonCallback(_window, OnMouseButton);
+  glfwSetCursorPosCallback(_window, OnCursorPos);
+  glfwSetWindowCloseCallback(_window, OnWindowClose);
+  glfwSetWindowSizeCallback(_window, OnWindowSize);
+  glfwSetFramebufferSizeCallback(_window, OnFramebufferSize);
+}
+
+std::vector<ZuDisplayMode> ZuGlfwGame::GetDisplayModes() {
+  std::vector<ZuDisplayMode> modes;
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  if (!monitor) return modes;
+  int count = 0;
+  const GLFWvidmode* list = glfwGetVideoModes(monitor, &count);
+  for (int i = 0; list && i < count; ++i) {
+    if (list[i].refreshRate != 0 && list[i].refreshRate != 60) continue;
+    ZuDisplayMode mode;
+    mode.width = list[i].width;
+    mode.height = list[i].height;
+    modes.push_back(mode);
+  }
+  return modes;
+}
+
+std::shared_ptr<ZuDisplayMode> ZuGlfwGame::GetDesktopMode() {
+  auto mode = std::make_shared<ZuDisplayMode>();
+  mode->width = _desktopMode.width;
+  mode->height = _desktopMode.height;
+  return mode;
+}
+
+void ZuGlfwGame::SetMouseVisible(bool visible) {
+  if (_window) {
+    glfwSetInputMode(_window, GLFW_CURSOR, visible ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_HIDDEN);
+  }
+}
+
+void ZuGlfwGame::SetSwapInterval(int interval) {
+  _swapInterval = interval;
+  if (interval >= 0 && _window) glfwSwapInterval(interval);
+}
+
 int ZuGlfwGame::GetDeviceWidth() { return _width; }
 int ZuGlfwGame::GetDeviceHeight() { return _height; }
-void ZuGlfwGame::SetDeviceWindow(int, int, int) {}
-std::vector<ZuDisplayMode> ZuGlfwGame::GetDisplayModes() { return {}; }
-std::shared_ptr<ZuDisplayMode> ZuGlfwGame::GetDesktopMode() { return nullptr; }
-void ZuGlfwGame::SetSwapInterval(int) {}
-String ZuGlfwGame::PathToFilePath(const String& p) { return p; }
-void ZuGlfwGame::OnKey(GLFWwindow*, int, int, int, int) {}
-void ZuGlfwGame::OnChar(GLFWwindow*, unsigned int) {}
-void ZuGlfwGame::OnMouseButton(GLFWwindow*, int, int, int) {}
-void ZuGlfwGame::OnCursorPos(GLFWwindow*, double, double) {}
-void ZuGlfwGame::OnWindowSize(GLFWwindow*, int, int) {}
-void ZuGlfwGame::OnWindowClose(GLFWwindow*) {}
-int ZuKestleGame::Main(int, const char**, void (*createApp)()) { return 0; }
-int TransKey(int) { return 0; }
-int KeyToChar(int) { return 0; }
+
+// --- Files ---
+
+String ZuGlfwGame::PathToFilePath(const String& path) {
+  if (_appDir.empty()) _appDir = ExecutableDirectory();
+  if (path.starts_with(u"kestle://internal/")) {
+    if (_internalDir.empty()) _internalDir = _appDir + S("/internal");
+    return _internalDir + S("/") + path.substr(18);
+  }
+  return MapResourcePath(path, _appDir);
+}
+
+void ZuGlfwGame::OpenUrl(const String& url) { LaunchUrl(url); }
+
+// --- Callbacks ---
+
+void ZuGlfwGame::ToDevicePixels(double& x, double& y) const {
+  if (_windowWidth > 0) x = x * _width / _windowWidth;
+  if (_windowHeight > 0) y = y * _height / _windowHeight;
+}
+
+void ZuGlfwGame::OnKey(GLFWwindow*, int key, int, int action, int) {
+  ZuGlfwGame* host = _glfwGame;
+  const int code = TransKey(key);
+  if (!host || code == 0) return;
+  if (action == GLFW_RELEASE) {
+    host->KeyEvent(ZuGameEvent::KeyUp, code);
+  } else if (action == GLFW_PRESS || action == GLFW_REPEAT) {
+    host->KeyEvent(ZuGameEvent::KeyDown, code);
+    if (const int chr = KeyToChar(code)) host->KeyEvent(ZuGameEvent::KeyChar, chr);
+  }
+}
+
+void ZuGlfwGame::OnChar(GLFWwindow*, unsigned int codepoint) {
+  if (_glfwGame) _glfwGame->KeyEvent(ZuGameEvent::KeyChar, static_cast<int>(codepoint));
+}
+
+void ZuGlfwGame::OnMouseButton(GLFWwindow* window, int button, int action, int) {
+  ZuGlfwGame* host = _glfwGame;
+  if (!host || button < 0 || button > 2) return;
+  double x = 0, y = 0;
+  glfwGetCursorPos(window, &x, &y);
+  host->ToDevicePixels(x, y);
+  if (action == GLFW_PRESS) {
+    host->MouseEvent(ZuGameEvent::MouseDown, button, static_cast<float>(x), static_cast<float>(y));
+  } else if (action == GLFW_RELEASE) {
+    host->MouseEvent(ZuGameEvent::MouseUp, button, static_cast<float>(x), static_cast<float>(y));
+  }
+}
+
+void ZuGlfwGame::OnCursorPos(GLFWwindow*, double x, double y) {
+  ZuGlfwGame* host = _glfwGame;
+  if (!host) return;
+  host->ToDevicePixels(x, y);
+  host->MouseEvent(ZuGameEvent::MouseMove, -1, static_cast<float>(x), static_cast<float>(y));
+}
+
+void ZuGlfwGame::OnWindowSize(GLFWwindow*, int width, int height) {
+  if (!_glfwGame) return;
+  _glfwGame->_windowWidth = width;
+  _glfwGame->_windowHeight = height;
+}
+
+void ZuGlfwGame::OnFramebufferSize(GLFWwindow*, int width, int height) {
+  if (!_glfwGame) return;
+  _glfwGame->_width = width;
+  _glfwGame->_height = height;
+}
+
+void ZuGlfwGame::OnWindowClose(GLFWwindow*) {
+  ZuGlfwGame* host = _glfwGame;
+  if (!host) return;
+  // The request is turned into the close key; the game decides (and normally ends the
+  // process while handling the key-down).
+  glfwSetWindowShouldClose(host->_window, GLFW_FALSE);
+  host->KeyEvent(ZuGameEvent::KeyDown, 432);
+  host->KeyEvent(ZuGameEvent::KeyUp, 432);
+}
+
+// --- Joysticks ---
+
+void ZuGlfwGame::ScanJoysticks() {
+  joysticksScanned = true;
+  joystickCount = 0;
+  for (int id = GLFW_JOYSTICK_1; id <= GLFW_JOYSTICK_LAST && joystickCount < 4; ++id) {
+    if (glfwJoystickPresent(id)) joysticks[joystickCount++] = id;
+  }
+}
+
+int ZuGlfwGame::CountJoysticks(bool update) {
+  if (update || !joysticksScanned) ScanJoysticks();
+  return joystickCount;
+}
+
+bool ZuGlfwGame::PollJoystick(int port, float* joyx, float* joyy, float* joyz, bool* buttons) {
+  if (!joysticksScanned) ScanJoysticks();
+  if (port < 0 || port >= joystickCount) return false;
+  int axisCount = 0, buttonCount = 0;
+  const float* axes = glfwGetJoystickAxes(joysticks[port], &axisCount);
+  if (!axes) return false;
+  const unsigned char* states = glfwGetJoystickButtons(joysticks[port], &buttonCount);
+  if (!states) return false;
+  MapJoystick(axes, axisCount, states, buttonCount, joyx, joyy, joyz, buttons);
+  return true;
+}
+
+// --- Process entry ---
+
+namespace {
+int g_argc = 0;
+const char** g_argv = nullptr;
+
+void OnGlfwError(int code, const char* message) {
+  std::printf("GLFW Error: err=%i, msg=%s\n", code, message ? message : "");
+  std::fflush(stdout);
+}
+}  // namespace
+
+int ZuKestleGame::Main(int argc, const char** argv, void (*createApp)()) {
+  glfwSetErrorCallback(OnGlfwError);
+  if (!glfwInit()) {
+    std::fputs("glfwInit failed\n", stdout);
+    zuExit(-1);
+  }
+  // The one host lives until the process ends (EndApp leaves without unwinding).
+  static ZuKestleGame* host = new ZuKestleGame();
+  try {
+    g_argc = argc;
+    g_argv = argv;
+    InstallCrashHandlers();
+    if (!std::setlocale(LC_CTYPE, "en_US.UTF-8")) std::setlocale(LC_CTYPE, "");
+    if (createApp) createApp();
+  } catch (ThrowableObject* exception) {
+    glfwTerminate();
+    host->Die(exception);
+  }
+  if (host->Delegate()) host->Run();
+  glfwTerminate();
+  return 0;
+}

@@ -1,4 +1,4 @@
-// glfw_game.h: the desktop host on GLFW: window, loop, callbacks, joysticks.
+// glfw_game.h: the desktop host on GLFW: window, loop, callbacks, joysticks, process entry.
 #pragma once
 
 #include <array>
@@ -11,27 +11,41 @@ struct GLFWwindow;
 // A surface whose texture was made under another value must make it again.
 extern int glfwGraphicsSeq;
 
-class ZuGlfwGame : public ZuGame {
+// SetDeviceWindow flag bits.
+enum : int {
+  kWindowFullscreen = 1,
+  kWindowResizable = 2,
+  kWindowDecorated = 4,
+  kWindowFloating = 8,
+  kWindowDepthBuffer = 16,
+  kWindowSingleBuffered = 32,
+  kWindowSecondMonitor = 64,
+};
+
+class ZuGlfwGame : public ZuLoopGame {
  public:
   ZuGlfwGame();
   ~ZuGlfwGame() override;
 
   static ZuGlfwGame* _glfwGame;
 
-  // The fixed-rate loop: creates the 640 x 480 window, starts the game and runs until the
-  // process ends.
+  // The fixed-rate loop: creates the 640 x 480 window, starts the game and runs passes until
+  // the window is asked to close for good (a close request from the window system ends the
+  // process through the game instead).
   void Run();
-  void UpdateEvents();
-  double GetTime();
-  void Sleep(double seconds);
+  void UpdateEvents() override;
+  double GetTime() override;
+  void Sleep(double seconds) override;
+  void SwapBuffers() override;
   GLFWwindow* Window() const { return _window; }
 
-  void SetUpdateRate(int updatesPerSecond) override;
   int Millisecs() override;
   int CountJoysticks(bool update) override;
   bool PollJoystick(int port, float* joyx, float* joyy, float* joyz, bool* buttons) override;
   void OpenUrl(const String& url) override;
   void SetMouseVisible(bool visible) override;
+  // The device size is the framebuffer size in pixels, which on a scaled (HiDPI) desktop
+  // differs from the window size in screen coordinates.
   int GetDeviceWidth() override;
   int GetDeviceHeight() override;
   void SetDeviceWindow(int width, int height, int flags) override;
@@ -45,6 +59,7 @@ class ZuGlfwGame : public ZuGame {
   static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
   static void OnCursorPos(GLFWwindow* window, double x, double y);
   static void OnWindowSize(GLFWwindow* window, int width, int height);
+  static void OnFramebufferSize(GLFWwindow* window, int width, int height);
   static void OnWindowClose(GLFWwindow* window);
 
  protected:
@@ -56,15 +71,18 @@ class ZuGlfwGame : public ZuGame {
   GLFWwindow* _window = nullptr;
   int _width = 0;   // device size in framebuffer pixels
   int _height = 0;
+  int _windowWidth = 0;   // window size in screen coordinates (cursor positions use them)
+  int _windowHeight = 0;
   int _swapInterval = 1;
-  bool _hadFocus = true;
-  double _updatePeriod = 0;  // seconds
-  double _nextUpdate = 0;    // seconds on the GLFW clock; 0 = not scheduled
   String _appDir;
   String _internalDir;
   std::array<int, 4> joysticks{};
   int joystickCount = 0;
   bool joysticksScanned = false;
+
+  void ScanJoysticks();
+  // A cursor position in window coordinates scaled to framebuffer pixels.
+  void ToDevicePixels(double& x, double& y) const;
 };
 
 class ZuKestleGame : public ZuGlfwGame {

@@ -1,12 +1,62 @@
-// headless_game.cpp: SKELETON - replaced by the host implementation.
+// headless_game.cpp: the host without a window: injected clock, recorded sleeps and window
+// requests, fake joysticks.
 #include "host/headless_game.h"
 
 #include "host/files.h"
+#include "host/joystick.h"
 
 ZuHeadlessGame::ZuHeadlessGame() = default;
+
 int ZuHeadlessGame::Millisecs() { return static_cast<int>(now * 1000); }
-void ZuHeadlessGame::SetDeviceWindow(int w, int h, int f) { windowRequests.push_back({w, h, f}); _width = w; _height = h; }
-std::shared_ptr<ZuDisplayMode> ZuHeadlessGame::GetDesktopMode() { auto m = std::make_shared<ZuDisplayMode>(); m->width = desktopWidth; m->height = desktopHeight; return m; }
-int ZuHeadlessGame::CountJoysticks(bool) { return 0; }
-bool ZuHeadlessGame::PollJoystick(int, float*, float*, float*, bool*) { return false; }
-String ZuHeadlessGame::PathToFilePath(const String& path) { return MapResourcePath(path, appDirectory.empty() ? ExecutableDirectory() : appDirectory); }
+
+void ZuHeadlessGame::Sleep(double seconds) {
+  const int ms = static_cast<int>(seconds * 1000);
+  sleeps.push_back(ms);
+  now += ms / 1000.0;
+}
+
+void ZuHeadlessGame::UpdateEvents() {
+  if (onEvents) onEvents();
+  FocusChanged(focused);
+}
+
+void ZuHeadlessGame::SetDeviceWindow(int width, int height, int flags) {
+  windowRequests.push_back({width, height, flags});
+  _width = width;
+  _height = height;
+  _hadFocus = false;  // like a fresh window: no suspend until it has been focused once
+}
+
+std::shared_ptr<ZuDisplayMode> ZuHeadlessGame::GetDesktopMode() {
+  auto mode = std::make_shared<ZuDisplayMode>();
+  mode->width = desktopWidth;
+  mode->height = desktopHeight;
+  return mode;
+}
+
+void ZuHeadlessGame::ScanJoysticks() {
+  _joysticksScanned = true;
+  _joystickCount = 0;
+  for (int id = 0; id < static_cast<int>(fakeJoysticks.size()) && _joystickCount < 4; ++id) {
+    if (fakeJoysticks[id].present) _joysticks[_joystickCount++] = id;
+  }
+}
+
+int ZuHeadlessGame::CountJoysticks(bool update) {
+  if (update || !_joysticksScanned) ScanJoysticks();
+  return _joystickCount;
+}
+
+bool ZuHeadlessGame::PollJoystick(int port, float* joyx, float* joyy, float* joyz,
+                                  bool* buttons) {
+  if (!_joysticksScanned) ScanJoysticks();
+  if (port < 0 || port >= _joystickCount) return false;
+  const FakeJoystick& pad = fakeJoysticks[_joysticks[port]];
+  MapJoystick(pad.axes.data(), static_cast<int>(pad.axes.size()), pad.buttons.data(),
+              static_cast<int>(pad.buttons.size()), joyx, joyy, joyz, buttons);
+  return true;
+}
+
+String ZuHeadlessGame::PathToFilePath(const String& path) {
+  return MapResourcePath(path, appDirectory.empty() ? ExecutableDirectory() : appDirectory);
+}

@@ -1,14 +1,16 @@
 // headless_game.h: a host without a window, with an injected clock, for tests, tools and
 // benchmarks. The whole kit and game can be created, updated and (with a recording graphics
-// device) rendered through it.
+// device) rendered through it, either by calling the dispatch operations directly or by
+// running the same loop pass as the window host.
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "host/zu_game.h"
 
-class ZuHeadlessGame : public ZuGame {
+class ZuHeadlessGame : public ZuLoopGame {
  public:
   ZuHeadlessGame();
 
@@ -37,11 +39,27 @@ class ZuHeadlessGame : public ZuGame {
   // Directory that "kestle://" paths are mapped below; empty means the executable's directory.
   String appDirectory;
 
+  // --- The loop pass (LoopPass) without a window ---
+  // Every sleep the pass asked for, in whole milliseconds; a sleep advances the clock by it.
+  std::vector<int> sleeps;
+  // Buffer swaps so far (one per pass).
+  int swaps = 0;
+  // Whether the "window" has focus; applied after the events of every pass.
+  bool focused = true;
+  // Called where the window host polls its events: a test injects input here.
+  std::function<void()> onEvents;
+
+  double GetTime() override { return now; }
+  void Sleep(double seconds) override;
+  void SwapBuffers() override { ++swaps; }
+  void UpdateEvents() override;
+
   String PathToFilePath(const String& path) override;
   int Millisecs() override;
   int GetDeviceWidth() override { return _width; }
   int GetDeviceHeight() override { return _height; }
   void SetDeviceWindow(int width, int height, int flags) override;
+  std::vector<ZuDisplayMode> GetDisplayModes() override { return displayModes; }
   std::shared_ptr<ZuDisplayMode> GetDesktopMode() override;
   int CountJoysticks(bool update) override;
   bool PollJoystick(int port, float* joyx, float* joyy, float* joyz, bool* buttons) override;
@@ -49,6 +67,8 @@ class ZuHeadlessGame : public ZuGame {
   // Desktop mode reported to the game (fullscreen requests use it).
   int desktopWidth = 1920;
   int desktopHeight = 1080;
+  // Display modes reported to the game, as a monitor would list them.
+  std::vector<ZuDisplayMode> displayModes;
 
  private:
   int _width = 640;
@@ -56,4 +76,5 @@ class ZuHeadlessGame : public ZuGame {
   std::array<int, 4> _joysticks{};
   int _joystickCount = 0;
   bool _joysticksScanned = false;
+  void ScanJoysticks();
 };

@@ -1,6 +1,7 @@
-// runtime.cpp: printing and the fatal error path.
+// runtime.cpp: printing, the fatal error path and the crash reporter.
 #include "host/runtime.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,17 +12,38 @@ void zuPrint(const String& text) {
   std::fflush(stdout);
 }
 
+void zuExit(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
 void dbg_error(const char* message) {
   zuPrint(S("Kestle Runtime Error : ") + FromBytes(message));
   zuPrint(String());  // no stack trace is recorded
-  std::fflush(stdout);
-  std::_Exit(-1);
+  zuExit(-1);
 }
 
 void zuError(const String& message) {
-  if (message.empty()) {
-    std::fflush(stdout);
-    std::_Exit(0);
-  }
+  if (message.empty()) zuExit(0);
   dbg_error(Narrow(message).c_str());
+}
+
+const char* SignalMessage(int signal) {
+  switch (signal) {
+    case SIGILL: return "Illegal instruction";
+    case SIGFPE: return "Floating point exception";
+    case SIGSEGV: return "Memory access violation";
+    default: return "Unknown signal";
+  }
+}
+
+namespace {
+void CrashHandler(int signal) { dbg_error(SignalMessage(signal)); }
+}  // namespace
+
+void InstallCrashHandlers() {
+  std::signal(SIGSEGV, CrashHandler);
+  std::signal(SIGILL, CrashHandler);
+  std::signal(SIGFPE, CrashHandler);
 }

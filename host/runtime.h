@@ -21,5 +21,16 @@ void zuPrint(const String& text);
 // attached to this build, so the stop handshake reduces to the exit.
 [[noreturn]] void dbg_error(const char* message);
 
+// Ends the process with the given status at once, after flushing standard output and error
+// (no destructors or exit handlers run: the devices may be in any state).
+[[noreturn]] void zuExit(int status);
+
+// Installs the crash reporter for SIGSEGV, SIGILL and SIGFPE: each is reported through
+// dbg_error with its own message ("Memory access violation", "Illegal instruction",
+// "Floating point exception").
+void InstallCrashHandlers();
+// The message the crash reporter gives for a signal ("Unknown signal" for any other).
+const char* SignalMessage(int signal);
+
 // One step of the collector. Framework objects are reference counted, so nothing is left to do.
 inline void gc_collect() {}

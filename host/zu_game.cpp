@@ -1,27 +1,30 @@
-// zu_game.cpp: SKELETON - replaced by the host implementation.
+// zu_game.cpp: the abstract host: run state, guarded dispatch to the delegate, files, the
+// state file and the date.
 #include "host/zu_game.h"
 
 #include <cstdlib>
+#include <ctime>
 
+#include "host/files.h"
 #include "host/media_data.h"
 #include "host/runtime.h"
 
 ZuGame* ZuGame::_game = nullptr;
+
 ZuGame::ZuGame() { _game = this; }
-ZuGame::~ZuGame() { if (_game == this) _game = nullptr; }
-void ZuGame::SetDelegate(ZuGameDelegate* d) { _delegate = d; }
+ZuGame::~ZuGame() {
+  if (_game == this) _game = nullptr;
+}
+
+void ZuGame::SetDelegate(ZuGameDelegate* delegate) { _delegate = delegate; }
 ZuGameDelegate* ZuGame::Delegate() { return _delegate; }
-void ZuGame::SetKeyboardEnabled(bool e) { _keyboardEnabled = e; }
+void ZuGame::SetKeyboardEnabled(bool enabled) { _keyboardEnabled = enabled; }
 bool ZuGame::KeyboardEnabled() { return _keyboardEnabled; }
-void ZuGame::SetUpdateRate(int r) { _updateRate = r; }
+void ZuGame::SetUpdateRate(int updatesPerSecond) { _updateRate = updatesPerSecond; }
 int ZuGame::UpdateRate() { return _updateRate; }
 bool ZuGame::Started() { return _started; }
 bool ZuGame::Suspended() { return _suspended; }
 int ZuGame::Millisecs() { return 0; }
-void ZuGame::GetDate(std::vector<int>&) {}
-int ZuGame::SaveState(const String&) { return -1; }
-String ZuGame::LoadState() { return {}; }
-String ZuGame::LoadString(const String&) { return {}; }
 int ZuGame::CountJoysticks(bool) { return 0; }
 bool ZuGame::PollJoystick(int, float*, float*, float*, bool*) { return false; }
 void ZuGame::OpenUrl(const String&) {}
@@ -32,35 +35,195 @@ void ZuGame::SetDeviceWindow(int, int, int) {}
 std::vector<ZuDisplayMode> ZuGame::GetDisplayModes() { return {}; }
 std::shared_ptr<ZuDisplayMode> ZuGame::GetDesktopMode() { return nullptr; }
 void ZuGame::SetSwapInterval(int) {}
-String ZuGame::PathToFilePath(const String& p) { return p; }
+String ZuGame::PathToFilePath(const String& path) { return path; }
+
+// --- Files and the state file ---
+
+namespace {
+const char kStatePath[] = "./.kestlestate";
+}
+
+void ZuGame::GetDate(std::vector<int>& date) {
+  const size_t n = date.size();
+  if (n == 0) return;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int fields[7] = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                         local.tm_min,         local.tm_sec,     0};
+  for (size_t i = 0; i < n && i < 7; ++i) date[i] = fields[i];
+}
+
+int ZuGame::SaveState(const String& state) {
+  // The state path never goes through the resource scheme, but a platform host may still map
+  // plain paths; honour that as OpenFile would.
+  const String mapped = PathToFilePath(S(kStatePath));
+  if (mapped.empty()) return -1;
+  return ReplaceFileAtomically(ToUtf8(mapped), EncodeState(state));
+}
+
+String ZuGame::LoadState() { return LoadString(S(kStatePath)); }
+
+String ZuGame::LoadString(const String& path) {
+  FILE* f = OpenFile(path, S("rb"));
+  if (!f) return String();
+  const std::string bytes = ReadWholeStream(f);
+  std::fclose(f);
+  return DecodeText(bytes);
+}
+
 FILE* ZuGame::OpenFile(const String& path, const String& mode) {
   const String mapped = PathToFilePath(path);
   if (mapped.empty()) return nullptr;
   return std::fopen(ToUtf8(mapped).c_str(), Narrow(mode).c_str());
 }
-std::unique_ptr<unsigned char[]> ZuGame::LoadData(const String&, int*) { return nullptr; }
-unsigned char* ZuGame::LoadImageData(const String& path, int* w, int* h, int* d) {
+
+std::unique_ptr<unsigned char[]> ZuGame::LoadData(const String& path, int* length) {
   FILE* f = OpenFile(path, S("rb"));
   if (!f) return nullptr;
-  unsigned char* pixels = DecodeImageFile(f, w, h, d);
+  const std::string bytes = ReadWholeStream(f);
+  std::fclose(f);
+  // The byte count is an int; a file beyond 2 GiB is not data this program can hold.
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+  auto buffer = std::make_unique<unsigned char[]>(bytes.size() ? bytes.size() : 1);
+  std::copy(bytes.begin(), bytes.end(), buffer.get());
+  if (length) *length = static_cast<int>(bytes.size());
+  return buffer;
+}
+
+unsigned char* ZuGame::LoadImageData(const String& path, int* width, int* height, int* depth) {
+  FILE* f = OpenFile(path, S("rb"));
+  if (!f) return nullptr;
+  unsigned char* pixels = DecodeImageFile(f, width, height, depth);
   std::fclose(f);
   return pixels;
 }
-unsigned char* ZuGame::LoadAudioData(const String& path, int* length, int* channels, int* format, int* hertz) {
+
+unsigned char* ZuGame::LoadAudioData(const String& path, int* length, int* channels, int* format,
+                                     int* hertz) {
   FILE* f = OpenFile(path, S("rb"));
   if (!f) return nullptr;
   unsigned char* samples = DecodeAudioFile(f, path, length, channels, format, hertz);
   std::fclose(f);
   return samples;
 }
-void ZuGame::Die(ThrowableObject*) { std::_Exit(-1); }
-void ZuGame::StartGame() { if (!_started) { _started = true; if (_delegate) _delegate->StartGame(); } }
-void ZuGame::SuspendGame() {}
-void ZuGame::ResumeGame() {}
-void ZuGame::UpdateGame() { if (_started && !_suspended && _delegate) _delegate->UpdateGame(); }
-void ZuGame::RenderGame() { if (_started && _delegate) _delegate->RenderGame(); }
-void ZuGame::KeyEvent(int e, int d) { if (_started && _delegate) _delegate->KeyEvent(e, d); }
-void ZuGame::MouseEvent(int e, int d, float x, float y) { if (_started && _delegate) _delegate->MouseEvent(e, d, x, y); }
-void ZuGame::TouchEvent(int e, int d, float x, float y) { if (_started && _delegate) _delegate->TouchEvent(e, d, x, y); }
-void ZuGame::MotionEvent(int e, int d, float x, float y, float z) { if (_started && _delegate) _delegate->MotionEvent(e, d, x, y, z); }
-void ZuGame::DiscardGraphics() {}
+
+// --- Guarded dispatch ---
+
+void ZuGame::Die(ThrowableObject*) {
+  zuPrint(S("Kestle Runtime Error : Uncaught Kestle Exception"));
+  zuExit(-1);
+}
+
+template <class Call>
+void ZuGame::Dispatch(Call&& call) {
+  if (_delegate) {
+    try {
+      call(*_delegate);
+    } catch (ThrowableObject* exception) {
+      Die(exception);
+    }
+  }
+  gc_collect();
+}
+
+void ZuGame::StartGame() {
+  if (_started) return;
+  _started = true;
+  Dispatch([](ZuGameDelegate& d) { d.StartGame(); });
+}
+
+void ZuGame::SuspendGame() {
+  if (!_started || _suspended) return;
+  _suspended = true;
+  Dispatch([](ZuGameDelegate& d) { d.SuspendGame(); });
+}
+
+void ZuGame::ResumeGame() {
+  if (!_started || !_suspended) return;
+  _suspended = false;
+  Dispatch([](ZuGameDelegate& d) { d.ResumeGame(); });
+}
+
+void ZuGame::UpdateGame() {
+  if (!_started || _suspended) return;
+  Dispatch([](ZuGameDelegate& d) { d.UpdateGame(); });
+}
+
+void ZuGame::RenderGame() {
+  if (!_started) return;
+  Dispatch([](ZuGameDelegate& d) { d.RenderGame(); });
+}
+
+void ZuGame::KeyEvent(int event, int data) {
+  if (!_started) return;
+  Dispatch([=](ZuGameDelegate& d) { d.KeyEvent(event, data); });
+}
+
+void ZuGame::MouseEvent(int event, int data, float x, float y) {
+  if (!_started) return;
+  Dispatch([=](ZuGameDelegate& d) { d.MouseEvent(event, data, x, y); });
+}
+
+void ZuGame::TouchEvent(int event, int data, float x, float y) {
+  if (!_started) return;
+  Dispatch([=](ZuGameDelegate& d) { d.TouchEvent(event, data, x, y); });
+}
+
+void ZuGame::MotionEvent(int event, int data, float x, float y, float z) {
+  if (!_started) return;
+  Dispatch([=](ZuGameDelegate& d) { d.MotionEvent(event, data, x, y, z); });
+}
+
+void ZuGame::DiscardGraphics() {
+  if (!_started) return;
+  Dispatch([](ZuGameDelegate& d) { d.DiscardGraphics(); });
+}
+
+// --- The loop ---
+
+ZuLoopGame::ZuLoopGame() = default;
+
+void ZuLoopGame::SetUpdateRate(int updatesPerSecond) {
+  ZuGame::SetUpdateRate(updatesPerSecond);
+  if (updatesPerSecond != 0) _updatePeriod = 1.0 / updatesPerSecond;
+  _nextUpdate = 0;  // the next pass starts a fresh schedule
+}
+
+void ZuLoopGame::LoopPass() {
+  RenderGame();
+  SwapBuffers();
+  if (_nextUpdate != 0) {
+    const double delay = _nextUpdate - GetTime();
+    if (delay > 0) Sleep(delay);
+  }
+  UpdateEvents();
+  if (_suspended) return;
+  if (_updateRate == 0) {
+    UpdateGame();
+    return;
+  }
+  if (_nextUpdate == 0) _nextUpdate = GetTime();
+  for (int round = 0; round < kMaxCatchUp; ++round) {
+    UpdateGame();
+    if (_nextUpdate == 0) return;  // the game changed the rate: a new schedule starts
+    _nextUpdate += _updatePeriod;
+    if (GetTime() < _nextUpdate) return;
+  }
+  // Still behind after the last catch-up round: drop the missed updates and restart the
+  // schedule from the time of the next pass.
+  _nextUpdate = 0;
+}
+
+void ZuLoopGame::FocusChanged(bool focused) {
+  if (focused) {
+    _hadFocus = true;
+    if (_suspended) {
+      ResumeGame();
+      _nextUpdate = 0;
+    }
+  } else if (_hadFocus && !_suspended) {
+    SuspendGame();
+    _nextUpdate = 0;
+  }
+}

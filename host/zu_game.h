@@ -74,7 +74,9 @@ class ZuGame {
   virtual int Millisecs();
   // Fills year, month, day, hour, minute, second, 0 as far as the array reaches.
   virtual void GetDate(std::vector<int>& date);
-  // Writes ./.kestlestate atomically: 0 on success, -1 cannot open, -2 short write.
+  // Replaces ./.kestlestate with the UTF-8 encoded state: 0 on success, -1 when the file
+  // cannot be created, -2 when not every byte could be written. The file is replaced
+  // atomically, so a failure leaves the previous state file as it was.
   virtual int SaveState(const String& state);
   virtual String LoadState();
   virtual String LoadString(const String& path);
@@ -92,6 +94,7 @@ class ZuGame {
   virtual void SetSwapInterval(int interval);
   virtual String PathToFilePath(const String& path);
   // Opens the mapped path; null when the mapping is empty or the open fails.
+  // The path is handed to the operating system as UTF-8.
   FILE* OpenFile(const String& path, const String& mode);
   // The whole file, or null; the byte count goes to *length.
   std::unique_ptr<unsigned char[]> LoadData(const String& path, int* length);
@@ -116,9 +119,49 @@ class ZuGame {
   void DiscardGraphics();
 
  protected:
+  // Calls into the delegate (when there is one) inside the handler that turns an escaping
+  // ThrowableObject* into Die, then runs a collector step.
+  template <class Call>
+  void Dispatch(Call&& call);
+
   ZuGameDelegate* _delegate = nullptr;
   bool _keyboardEnabled = false;
   int _updateRate = 0;
   bool _started = false;
   bool _suspended = false;
+};
+
+// A host that runs the fixed-rate loop. The pass itself is independent of the window system:
+// the GLFW host supplies the real clock, sleep, buffer swap and event polling, the headless
+// host an injected clock and recorded sleeps.
+class ZuLoopGame : public ZuGame {
+ public:
+  ZuLoopGame();
+
+  // Most updates one pass runs to catch up after a stall; time beyond them is dropped.
+  static constexpr int kMaxCatchUp = 4;
+
+  // Also restarts the schedule: the next pass begins a fresh one at the then-current time.
+  void SetUpdateRate(int updatesPerSecond) override;
+
+  // One pass of the loop: render and swap once, sleep until the next update is due, poll
+  // events, then (unless suspended) one update at rate 0, else one to four updates.
+  void LoopPass();
+  // Applies the window's focus as seen after event polling: losing focus suspends the game
+  // (only once the window has had focus since it was created), regaining it resumes it.
+  // Both restart the schedule so that no burst of updates follows a pause.
+  void FocusChanged(bool focused);
+
+  virtual double GetTime() = 0;             // seconds on the loop's clock
+  virtual void Sleep(double seconds) = 0;   // waits trunc(seconds * 1000) milliseconds
+  virtual void SwapBuffers() = 0;
+  virtual void UpdateEvents() = 0;
+
+  double NextUpdate() const { return _nextUpdate; }
+  double UpdatePeriod() const { return _updatePeriod; }
+
+ protected:
+  bool _hadFocus = true;
+  double _updatePeriod = 0;  // seconds
+  double _nextUpdate = 0;    // seconds on the loop's clock; 0 = not scheduled
 };

@@ -1,0 +1,34 @@
+// joystick.cpp: the two joystick layouts.
+#include "host/joystick.h"
+
+#include <array>
+
+namespace {
+// Device button for framework buttons 0..13.
+constexpr std::array<int, 14> kPadButtons = {0, 1, 2, 3, 4, 5, 6, 7, 13, 10, 11, 12, 8, 9};
+constexpr std::array<int, 14> kOtherButtons = {1, 2, 0, 3, 4, 5, 8, 9, 15, 12, 13, 14, 10, 11};
+}  // namespace
+
+void MapJoystick(const float* axes, int axisCount, const unsigned char* buttonStates,
+                 int buttonCount, float* joyx, float* joyy, float* joyz, bool* buttons) {
+  auto axis = [&](int i) { return i < axisCount ? axes[i] : 0.0f; };
+  auto pressed = [&](int i) { return i < buttonCount && buttonStates[i] == 1; };
+  const bool pad = axisCount == 5 && buttonCount == 14;
+  if (pad) {
+    joyx[0] = axis(0);
+    joyy[0] = -axis(1);
+    joyz[0] = axis(2);
+    joyx[1] = axis(4);
+    joyy[1] = -axis(3);
+    joyz[1] = -axis(2);
+  } else {
+    joyx[0] = axis(0);
+    joyy[0] = axis(1);
+    joyz[0] = pressed(6) ? 1.0f : 0.0f;
+    joyx[1] = axis(2);
+    joyy[1] = -axis(3);
+    joyz[1] = pressed(7) ? 1.0f : 0.0f;
+  }
+  const auto& map = pad ? kPadButtons : kOtherButtons;
+  for (int b = 0; b < 32; ++b) buttons[b] = b < 14 && pressed(map[b]);
+}

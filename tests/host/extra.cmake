@@ -1,0 +1,19 @@
+# Window tests of the host that need more than a GoogleTest program: the X helpers and the
+# real program under Xvfb.
+find_package(X11 REQUIRED)
+
+# The in-process window test reads the window's name through Xlib.
+target_link_libraries(host_window_xtest PRIVATE X11::X11)
+
+# Sends a window the close request a window manager would send.
+add_executable(send_wm_delete ${CMAKE_CURRENT_LIST_DIR}/send_wm_delete.cpp)
+target_link_libraries(send_wm_delete PRIVATE X11::X11)
+
+# xvfb-run -a picks the first free display from 99 on; two servers starting at once (ctest -j,
+# or other window tests on the same machine) can both pick the same one. Starting the search
+# at a number taken from the shell's process id keeps this test out of that race.
+add_test(NAME host_window_close
+         COMMAND sh -c "exec \"$0\" -a -n $((200 + $$ % 500)) -s '-screen 0 1280x1024x24' \"$@\""
+                 ${XVFB_RUN} ${CMAKE_CURRENT_LIST_DIR}/window_close_test.sh
+                 $<TARGET_FILE:gorbulin> $<TARGET_FILE:send_wm_delete>)
+set_tests_properties(host_window_close PROPERTIES ENVIRONMENT "${GORBULIN_TEST_ENV}" TIMEOUT 120)

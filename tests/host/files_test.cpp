@@ -1,0 +1,333 @@
+// files_test.cpp: resource path mapping, text decoding, the state file (including failed
+// saves that must leave the previous file alone), whole-file loading, the date and the
+// browser launcher.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "host/files.h"
+#include "host/glfw_game.h"
+#include "host/headless_game.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A fresh directory that becomes the working directory for the test.
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/gorbulin-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    old = fs::current_path();
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    fs::current_path(old);
+    fs::permissions(dir, fs::perms::owner_all);
+    fs::remove_all(dir);
+  }
+  fs::path dir, old;
+};
+
+// --- Paths ---
+
+TEST(Paths, FixDataPath) {
+  const struct {
+    const char16_t* in;
+    const char16_t* out;
+  } cases[] = {
+      {u"common/circle.png", u"kestle://data/common/circle.png"},
+      {u"kestle://data/x.png", u"kestle://data/x.png"},
+      {u"http://example.com/a", u"http://example.com/a"},
+      {u"c:/x.png", u"c:/x.png"},
+      {u"./x.png", u"./x.png"},
+      {u"/x.png", u"/x.png"},
+      {u"a/b:/c", u"kestle://data/a/b:/c"},
+      {u"x.png", u"kestle://data/x.png"},
+      {u"", u"kestle://data/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(data::FixDataPath(c.in), c.out) << ToUtf8(c.in);
+}
+
+TEST(Paths, MapResourcePath) {
+  const String app = u"/opt/g";
+  const struct {
+    const char16_t* in;
+    const char16_t* out;
+  } cases[] = {
+      {u"kestle://data/common/x.png", u"/opt/g/data/common/x.png"},
+      {u"kestle://internal/save", u"/opt/g/internal/save"},
+      {u"kestle://external/a/b", u"/opt/g/external/a/b"},
+      {u"kestle://other/x", u""},
+      {u"kestle:data/x", u""},
+      {u"./.kestlestate", u"./.kestlestate"},
+      {u"/abs/x", u"/abs/x"},
+      {u"rel/x", u"rel/x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MapResourcePath(c.in, app), c.out) << ToUtf8(c.in);
+}
+
+TEST(Paths, GlfwHostMapsBelowTheExecutableDirectory) {
+  const String exeDir = ExecutableDirectory();
+  ASSERT_FALSE(exeDir.empty());
+  EXPECT_NE(exeDir.back(), u'/');
+  EXPECT_TRUE(fs::exists(ToUtf8(exeDir) + "/host_files_test"));
+
+  ZuGlfwGame host;  // no window: only the path mapping is used
+  EXPECT_EQ(host.PathToFilePath(u"kestle://data/a.png"), exeDir + u"/data/a.png");
+  EXPECT_EQ(host.PathToFilePath(u"kestle://internal/a"), exeDir + u"/internal/a");
+  EXPECT_EQ(host.PathToFilePath(u"kestle://nowhere/a"), u"");
+  EXPECT_EQ(host.OpenFile(u"kestle://nowhere/a", u"rb"), nullptr);
+}
+
+TEST_F(TempDirTest, DataPathsOpenBesideTheExecutableWhateverTheWorkingDirectory) {
+  ZuHeadlessGame host;
+  host.appDirectory = FromBytes(dir.string());
+  fs::create_directories(dir / "data/common");
+  WriteFile(dir / "data/common/circle.txt", "round");
+  fs::create_directory(dir / "elsewhere");
+  fs::current_path(dir / "elsewhere");
+  EXPECT_EQ(host.LoadString(data::FixDataPath(u"common/circle.txt")), u"round");
+}
+
+// --- Text decoding ---
+
+TEST(DecodeText, Table) {
+  const struct {
+    std::string bytes;
+    String text;
+  } cases[] = {
+      {"", u""},
+      {"ZOLT_v2.0|", u"ZOLT_v2.0|"},
+      {"\xC3\xA9", u"\u00e9"},
+      {"\xE2\x82\xAC!", u"\u20ac!"},
+      {"\xEF\xBB\xBF" "ab", u"ab"},
+      {std::string("\xFF\xFE" "a\0\xAC\x20", 6), u"a\u20ac"},
+      {std::string("\xFE\xFF\0a\x20\xAC", 6), u"a\u20ac"},
+      {std::string("\xFF\xFE" "a\0b", 5), u"a"},  // a last odd byte is ignored
+      {"\xFF\xFE", u""},
+      // Malformed UTF-8: the whole text is read one character per byte.
+      {"\xE9", u"\u00e9"},
+      {"a\xC3", u"a\u00c3"},                       // cut off by the end
+      {"\x80z", u"\u0080z"},                        // stray continuation byte
+      {"\xC3(", u"\u00c3("},                        // wrong continuation byte
+      {"\xF0\x9F\x98\x80", u"\u00f0\u009f\u0098\u0080"},  // four-byte lead
+      {"\xEF\xBB\xBF\xE9", u"\u00e9"},             // byte fallback after the skipped mark
+      {"\xEF\xBB", u"\u00ef\u00bb"},                // two bytes only: no mark to skip
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeText(c.bytes), c.text) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(EncodeState, UsesUpToThreeBytesAndNoMark) {
+  EXPECT_EQ(EncodeState(u"A\u00e9\u20ac"), "A\xC3\xA9\xE2\x82\xAC");
+  EXPECT_EQ(EncodeState(u"\u07ff\u0800"), "\xDF\xBF\xE0\xA0\x80");
+  EXPECT_EQ(EncodeState(String(1, char16_t(0xD83D))), "\xED\xA0\xBD");  // a lone half
+}
+
+// --- State file ---
+
+TEST_F(TempDirTest, StateRoundTripsThroughTheFile) {
+  ZuHeadlessGame host;
+  EXPECT_EQ(host.LoadState(), u"");  // no file yet
+  EXPECT_EQ(host.SaveState(u"\u00e9"), 0);
+  EXPECT_EQ(ReadFile(".kestlestate"), "\xC3\xA9");
+  EXPECT_EQ(host.LoadState(), u"\u00e9");
+
+  const String profile = u"ZOLT_v2.0|name|\u20ac|" + String(5000, u'x');
+  EXPECT_EQ(host.SaveState(profile), 0);
+  EXPECT_EQ(host.LoadState(), profile);
+  EXPECT_EQ(host.SaveState(u""), 0);
+  EXPECT_EQ(fs::file_size(".kestlestate"), 0u);
+
+  WriteFile(".kestlestate", "\xE9");
+  EXPECT_EQ(host.LoadState(), u"\u00e9");
+  WriteFile(".kestlestate", std::string("\xFF\xFE" "h\0i\0", 6));
+  EXPECT_EQ(host.LoadState(), u"hi");
+
+  // Only the state file is left behind: no temporary files.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// Runs SaveState in a child process (so limits and identities stay there); its result.
+int SaveInChild(const std::function<void()>& prepare, const String& state) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prepare();
+    ZuHeadlessGame host;
+    _exit(host.SaveState(state) + 10);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) - 10 : -100;
+}
+
+TEST_F(TempDirTest, FailedSavesLeaveThePreviousFileUntouched) {
+  WriteFile(".kestlestate", "ZOLT_v2.0|previous");
+  const String big(10000, u'n');
+
+  // A short write: the file size limit stops the write part way.
+  const int shortWrite = SaveInChild(
+      [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      },
+      big);
+  EXPECT_EQ(shortWrite, -2);
+  EXPECT_EQ(ReadFile(".kestlestate"), "ZOLT_v2.0|previous");
+
+  // A directory the player cannot write to (dropping root, which could write anyway).
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
+  const int unwritable = SaveInChild(
+      [] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+      },
+      big);
+  EXPECT_EQ(unwritable, -1);
+  EXPECT_EQ(ReadFile(".kestlestate"), "ZOLT_v2.0|previous");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(TempDirTest, SaveKeepsThePreviousFilesPermissions) {
+  WriteFile(".kestlestate", "old");
+  fs::permissions(".kestlestate", fs::perms::owner_read | fs::perms::owner_write);
+  ZuHeadlessGame host;
+  ASSERT_EQ(host.SaveState(u"new"), 0);
+  EXPECT_EQ(fs::status(".kestlestate").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// --- Whole files ---
+
+TEST_F(TempDirTest, LoadDataReadsWholeFilesOfAnySize) {
+  ZuHeadlessGame host;
+  for (size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{10000}}) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7);
+    WriteFile("blob.bin", bytes);
+    int length = -1;
+    auto buffer = host.LoadData(u"./blob.bin", &length);
+    ASSERT_NE(buffer, nullptr) << size;
+    ASSERT_EQ(length, static_cast<int>(size));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.get()), size), bytes);
+  }
+  int length = -1;
+  EXPECT_EQ(host.LoadData(u"./missing.bin", &length), nullptr);
+  EXPECT_EQ(host.LoadString(u"./missing.txt"), u"");
+}
+
+// --- Date ---
+
+TEST(GetDate, FillsAsFarAsTheArrayReaches) {
+  ZuHeadlessGame host;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+
+  std::vector<int> three(3, -1);
+  host.GetDate(three);
+  EXPECT_EQ(three[0], local.tm_year + 1900);
+  EXPECT_EQ(three[1], local.tm_mon + 1);
+  EXPECT_GE(three[2], 1);
+  EXPECT_LE(three[2], 31);
+
+  std::vector<int> ten(10, -1);
+  host.GetDate(ten);
+  EXPECT_GE(ten[3], 0);
+  EXPECT_LE(ten[3], 23);
+  EXPECT_GE(ten[5], 0);
+  EXPECT_LE(ten[5], 60);
+  EXPECT_EQ(ten[6], 0);
+  EXPECT_EQ(ten[7], -1);
+  EXPECT_EQ(ten[9], -1);
+
+  std::vector<int> none;
+  host.GetDate(none);  // nothing to fill, nothing touched
+}
+
+// --- Browser ---
+
+// Processes whose parent is this one, zombies included (without reaping any).
+int ChildProcesses() {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string stat = ReadFile(entry.path() / "stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 2));
+    char state = 0;
+    int ppid = 0;
+    fields >> state >> ppid;
+    if (ppid == getpid()) ++count;
+  }
+  return count;
+}
+
+TEST_F(TempDirTest, LaunchUrlStartsXdgOpenAndReapsIt) {
+  // A stand-in xdg-open that records its argument.
+  const fs::path bin = dir / "bin";
+  fs::create_directory(bin);
+  WriteFile(bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/../opened.tmp\"\n"
+                              "mv \"$(dirname \"$0\")/../opened.tmp\" \"$(dirname \"$0\")/../opened\"\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const char* oldPath = std::getenv("PATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
+
+  ZuGlfwGame host;
+  host.OpenUrl(u"http://example.com/a?b=c&d=\u00e9");
+  setenv("PATH", savedPath.c_str(), 1);
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(dir / "opened") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(ReadFile(dir / "opened"), "http://example.com/a?b=c&d=\xE9");
+
+  // The child is reaped in the background: no zombie stays behind.
+  int children = ChildProcesses();
+  while (children > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    children = ChildProcesses();
+  }
+  EXPECT_EQ(children, 0);
+}
+
+TEST(LaunchUrl, FailsWithoutTheLauncher) {
+  const char* oldPath = std::getenv("PATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  setenv("PATH", "/nonexistent", 1);
+  EXPECT_FALSE(LaunchUrl(u"http://example.com/"));
+  setenv("PATH", savedPath.c_str(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// window_xtest.cpp: the GLFW host against a real X server (run under Xvfb): window creation,
+// placement and size, keys and pointer from the window system reaching the input device, and
+// held keys released when the window is re-created.
+#include <gtest/gtest.h>
+
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "host/glfw_game.h"
+#include "host/input_device.h"
+
+namespace {
+
+// Hands every input event to an input device, as the framework's delegate does.
+class InputDelegate : public ZuGameDelegate {
+ public:
+  InputDevice in;
+  void KeyEvent(int event, int data) override { in.KeyEvent(event, data); }
+  void MouseEvent(int event, int data, float x, float y) override {
+    in.MouseEvent(event, data, x, y);
+  }
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // When several X servers start at once, xvfb-run can hand over before its server accepts
+    // connections: give it a few seconds.
+    bool ready = glfwInit();
+    for (int tries = 0; !ready && tries < 100; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ready = glfwInit();
+    }
+    ASSERT_TRUE(ready);
+    host = std::make_unique<ZuGlfwGame>();
+    host->SetDelegate(&delegate);
+    host->StartGame();
+  }
+  void TearDown() override {
+    host.reset();
+    glfwTerminate();
+  }
+  std::string WindowId() const { return std::to_string(glfwGetX11Window(host->Window())); }
+  // Polls events until the condition holds; false after five seconds.
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      host->UpdateEvents();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  static int Run(const std::string& command) { return std::system(("timeout 10 " + command).c_str()); }
+
+  std::unique_ptr<ZuGlfwGame> host;
+  InputDelegate delegate;
+};
+
+TEST_F(WindowTest, WindowIsCentredNamedAndSized) {
+  const int seq = glfwGraphicsSeq;
+  host->SetDeviceWindow(640, 480, kWindowResizable | kWindowDecorated);
+  GLFWwindow* window = host->Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(glfwGraphicsSeq, seq + 1);
+  EXPECT_EQ(host->GetDeviceWidth(), 640);
+  EXPECT_EQ(host->GetDeviceHeight(), 480);
+  EXPECT_TRUE(glfwGetWindowAttrib(window, GLFW_VISIBLE));
+  EXPECT_TRUE(glfwGetWindowAttrib(window, GLFW_RESIZABLE));
+  EXPECT_FALSE(glfwGetWindowAttrib(window, GLFW_FLOATING));
+  EXPECT_EQ(glfwGetCurrentContext(), window);
+
+  auto desktop = host->GetDesktopMode();
+  ASSERT_NE(desktop, nullptr);
+  EXPECT_EQ(desktop->width, 1280);  // the Xvfb screen the test runs on
+  EXPECT_EQ(desktop->height, 1024);
+  glfwPollEvents();
+  int x = -1, y = -1;
+  glfwGetWindowPos(window, &x, &y);
+  EXPECT_EQ(x, (1280 - 640) / 2);
+  EXPECT_EQ(y, (1024 - 480) / 2);
+
+  char* name = nullptr;
+  Display* display = glfwGetX11Display();
+  ASSERT_TRUE(XFetchName(display, glfwGetX11Window(window), &name));
+  EXPECT_STREQ(name, "Gorbulin");
+  XFree(name);
+
+  // Every listed mode is one the host keeps: refresh rate 0 or 60.
+  int count = 0;
+  const GLFWvidmode* modes = glfwGetVideoModes(glfwGetPrimaryMonitor(), &count);
+  size_t kept = 0;
+  for (int i = 0; i < count; ++i) kept += modes[i].refreshRate == 0 || modes[i].refreshRate == 60;
+  EXPECT_EQ(host->GetDisplayModes().size(), kept);
+
+  // Re-creation replaces the window and counts a new context.
+  host->SetDeviceWindow(800, 600, kWindowDecorated);
+  EXPECT_EQ(glfwGraphicsSeq, seq + 2);
+  EXPECT_EQ(host->GetDeviceWidth(), 800);
+  EXPECT_FALSE(glfwGetWindowAttrib(host->Window(), GLFW_RESIZABLE));
+}
+
+TEST_F(WindowTest, KeysAndPointerReachTheInputDevice) {
+  host->SetDeviceWindow(640, 480, kWindowResizable | kWindowDecorated);
+  glfwFocusWindow(host->Window());
+  ASSERT_TRUE(PumpUntil([&] { return glfwGetWindowAttrib(host->Window(), GLFW_FOCUSED) != 0; }));
+
+  ASSERT_EQ(Run("xdotool key --clearmodifiers a Left"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return delegate.in.KeyHit(KEY_LEFT) == 1; }));
+  EXPECT_EQ(delegate.in.KeyHit('A'), 1);
+  EXPECT_FALSE(delegate.in.KeyDown('A'));
+  // The letter arrives as a character; the arrow as its own character code.
+  EXPECT_EQ(delegate.in.GetChar(), 'a');
+  EXPECT_EQ(delegate.in.GetChar(), 0x10000 + KEY_LEFT);
+
+  ASSERT_EQ(Run("xdotool mousemove --window " + WindowId() + " 100 50 click 1"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return delegate.in.KeyHit(KEY_LMB) == 1; }));
+  EXPECT_EQ(delegate.in.MouseX(), 100);
+  EXPECT_EQ(delegate.in.MouseY(), 50);
+  EXPECT_EQ(delegate.in.KeyHit(KEY_TOUCH0), 1);
+}
+
+TEST_F(WindowTest, HeldKeyIsReleasedWhenTheWindowIsRecreated) {
+  host->SetDeviceWindow(640, 480, kWindowResizable | kWindowDecorated);
+  glfwFocusWindow(host->Window());
+  ASSERT_TRUE(PumpUntil([&] { return glfwGetWindowAttrib(host->Window(), GLFW_FOCUSED) != 0; }));
+  ASSERT_EQ(Run("xdotool keydown Up"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return delegate.in.KeyDown(KEY_UP); }));
+
+  host->SetDeviceWindow(800, 600, kWindowDecorated);
+  EXPECT_FALSE(delegate.in.KeyDown(KEY_UP));
+  Run("xdotool keyup Up");
+}
+
+}  // namespace
