@@ -113,6 +113,13 @@ void BM_Replay4999(benchmark::State& state) {
   logo->Init2(surface, 0, 0, 32, 32, 64, Image::MidHandle, nullptr, 0, 0, 256, 256);
   ZOLT_Img[kLogoSlot] = logo;
   ZOLT_ImgD[kLogoSlot] = 64;
+  // The font: 128 glyphs of 64 x 64 on a 1024 x 512 picture.
+  auto fontSurface = std::make_shared<gxtkSurface>();
+  fontSurface->width = 1024;
+  fontSurface->height = 512;
+  auto font = std::make_shared<Image>();
+  font->Init2(fontSurface, 0, 0, 64, 64, 128, Image::MidHandle, nullptr, 0, 0, 1024, 512);
+  ZOLT_Img[kFontSlot] = font;
   QueueHeavyFrame();
   Buffer();
   Bufferup = kMaxReplayed;
@@ -132,6 +139,7 @@ void BM_Replay4999(benchmark::State& state) {
       benchmark::Counter(double(device->calls - callsBefore), benchmark::Counter::kAvgIterations);
   state.counters["allocs"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
   ZOLT_Img[kLogoSlot] = nullptr;
+  ZOLT_Img[kFontSlot] = nullptr;
   graphics::SetGraphicsDevice(nullptr);
 }
 BENCHMARK(BM_Replay4999)->Unit(benchmark::kMicrosecond);
