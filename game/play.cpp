@@ -61,14 +61,6 @@ void StartDying(Player& p, int sound) {
   StopTune();
 }
 
-// The cell next to (x, y) in direction dir.
-void Step(int dir, int& x, int& y) {
-  if (dir == kUp) --y;
-  if (dir == kRight) ++x;
-  if (dir == kDown) ++y;
-  if (dir == kLeft) --x;
-}
-
 }  // namespace
 }  // namespace game
 
@@ -92,8 +84,9 @@ int MyGame::Game() {
 
   if (LevelReady == 1) {
     const float cell = p.CellSize;
-    const float offX = static_cast<float>(jscrw / 2) - cell * p.GridW * 0.5f + cell * 0.5f;
-    const float offY = static_cast<float>(jscrh) - cell * p.GridH;
+    const GridPlacement place = PlaceGrid(jscrw, jscrh);
+    const float offX = place.offX;
+    const float offY = place.offY;
 
     // --- Tiles, with falls onto void and the goal ---
     ResetDraw();
@@ -203,7 +196,7 @@ int MyGame::Game() {
     if (p.PlrMove > 0) {
       const int dir = static_cast<int>(p.PlrMove);
       int nx = ix, ny = iy;
-      Step(dir, nx, ny);
+      StepCell(dir, nx, ny);
       if (isSolid(nx, ny) == kWall) {
         p.PlrMove = 0;
         PlaySFX(kSfxBump);

@@ -44,11 +44,6 @@ int SetGameNumber(int number) {
 
 int SendScores(int force) { return 0; }
 
-String ScoreText(int score) {
-  const String padded = String(12, u' ') + ToString(score);
-  return padded.substr(padded.size() - 8);
-}
-
 int ShowScores(int showLives, int spare, int more2, int more3, int more4, int more5) {
   if (ZOLT_ScreenshotMode != 0 || !ZOLT_ScorePlayer.score) return 0;
   const float score = *ZOLT_ScorePlayer.score;

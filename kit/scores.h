@@ -31,7 +31,4 @@ int SendScores(int force);
 // to beat online and in the local best five. spare and the further players' flags are unused.
 int ShowScores(int showLives, int spare, int more2, int more3, int more4, int more5);
 
-// A number right-justified in 8 characters, as the score tables show it.
-String ScoreText(int score);
-
 }  // namespace zolt

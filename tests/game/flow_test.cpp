@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,11 @@ TEST_F(FlowTest, FromCreationThroughAGameAndBackToTheMenu) {
   EXPECT_EQ(zolt::ZOLT_Loader, 0);
   EXPECT_FALSE(PublishedImages(69).empty());
   EXPECT_EQ(zolt::ZOLT_ImgD[2], 49);  // the last picture of the schedule: the play sprites
+  if (std::filesystem::exists(std::filesystem::path(Narrow(h.host->appDirectory)) / "data/527/gfx.png")) {
+    EXPECT_NE(zolt::ZOLT_Img[2], nullptr);
+    EXPECT_NE(zolt::ZOLT_Img[95], nullptr);
+    for (int slot : {1, 2, 3, 5, 6, 7, 96, 98, 99}) EXPECT_NE(zolt::ZOLT_SFX[slot], nullptr) << slot;
+  }
 
   // Title menu: Normal is preselected; one press down moves to Hard, confirm starts it.
   sounds.clear();
@@ -172,7 +178,7 @@ TEST_F(FlowTest, FromCreationThroughAGameAndBackToTheMenu) {
 
   // Time runs out: the end sequence leaves play in its 90th update and is over after 160.
   const int gamesBefore = zolt::ZOLT_Set[zolt::GamesPlayed];
-  world.plr.PlrTime = 1;
+  world.plr.PlrTime = 0;  // the clock passes zero in the next update
   h.Update();
   ASSERT_GT(zolt::ZOLT_EndofGame, 0);
   sounds.clear();

@@ -67,6 +67,7 @@ inline void ResetToPlay() {
   zolt::ZOLT_GameType = 2;
   zolt::jscrw = 800;
   zolt::jscrh = 600;
+  zolt::ZOLT_ImgD[2] = 49;  // the play sprites' frame count, as the loading screen sets it
   zolt::kdis.fill(0);
   zolt::mdis.fill(0);
   game::ClearWorld();

@@ -2,9 +2,13 @@
 // falls, the key and the goal with the time bonus, enemies, the level clock and the tiles.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "game_harness.h"
+#include "kit/profile.h"
+#include "kit/scores.h"
 #include "kit/text.h"
 
 using namespace harness;
@@ -202,6 +206,95 @@ TEST_F(PlayTest, TilesDrawWallsAndTheGoalTwiceAndTheRouteOnlyWithTheHint) {
   plr.PlrLevel = 3;  // below 4 on Normal: the route is drawn twice
   h.Update();
   EXPECT_EQ(countTiles(game::kFloor), 197 + route);
+}
+
+// --- The score strip above the play field ---
+
+class ScoreStripTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Harness::Get();  // the game points the strip at its player record when it is created
+    ResetToPlay();
+    zolt::ZOLT_Font = 99;
+    zolt::ZOLT_ImgD[99] = 128;
+    zolt::ZOLT_Score.fill(0);
+    zolt::ZOLT_OnScore.fill(0);
+  }
+  void TearDown() override { zolt::ZOLT_Score.fill(0); }
+
+  struct Line {
+    std::string text;
+    float red, green, blue;
+  };
+  // The text written around x on the line centred at y, with the colour of its first glyph.
+  static Line TextAt(float x, float y) {
+    Line line{"", -1, -1, -1};
+    for (int n = 0; n < zolt::Sprtup; ++n) {
+      const float* r = &zolt::ZOLT_Draw[n * zolt::kRecordFloats];
+      if (r[zolt::Kind] != static_cast<float>(zolt::KindImage) || r[zolt::ImageSlot] != 99) continue;
+      if (std::fabs(r[zolt::P2] - y) > 1 || std::fabs(r[zolt::P1] - x) > 60) continue;
+      if (line.text.empty()) line = {"", r[zolt::StyleRed], r[zolt::StyleGreen], r[zolt::StyleBlue]};
+      line.text += static_cast<char>(r[zolt::P3] + 32);
+    }
+    return line;
+  }
+  static Line Strip(float score) {
+    world.plr.PlrScore = score;
+    world.plr.PlrScoreShown = score;
+    zolt::Sprtup = 0;
+    zolt::ShowScores(1, 1, 0, 0, 0, 0);
+    return TextAt(400 + 128, 24);
+  }
+};
+
+TEST_F(ScoreStripTest, LocalTargetIsTheNextScoreToBeatWithItsPlace) {
+  const int best[] = {500, 400, 300};
+  for (int i = 0; i < 3; ++i) zolt::ZOLT_Score[20 * 2 + i] = best[i];
+  struct Case {
+    float score;
+    const char* target;
+    const char* place;
+    bool beyond;  // drawn in blue once the best is passed
+  };
+  const Case cases[] = {
+      {0, "300", "3rd", false},   {350, "400", "2nd", false}, {400, "400", "2nd", false},
+      {499, "500", "1st", false}, {600, "500", "1st", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.score);
+    const Line target = Strip(c.score);
+    EXPECT_EQ(target.text, c.target);
+    EXPECT_EQ(TextAt(400 + 128, 8).text, c.place);
+    EXPECT_EQ(target.red, c.beyond ? 100 : 255);
+    EXPECT_EQ(target.blue, c.beyond ? 255 : 100);
+  }
+  // No online reply: nothing is shown on the online side.
+  EXPECT_EQ(TextAt(400 - 128, 24).text, "");
+}
+
+TEST_F(ScoreStripTest, EmptyTableAimsAtZeroInBlue) {
+  const Line target = Strip(0);
+  EXPECT_EQ(target.text, "0");
+  EXPECT_EQ(target.red, 100);
+  EXPECT_EQ(TextAt(400 + 128, 8).text, "1st");
+}
+
+TEST_F(ScoreStripTest, ShownScoreCountsUpAndSettlesOnTheScore) {
+  world.plr.PlrScore = 120;
+  world.plr.PlrScoreShown = 0;
+  zolt::ShowScores(1, 1, 0, 0, 0, 0);
+  EXPECT_FLOAT_EQ(world.plr.PlrScoreShown, 20);
+  for (int i = 0; i < 40; ++i) zolt::ShowScores(1, 1, 0, 0, 0, 0);
+  EXPECT_EQ(world.plr.PlrScoreShown, 120);
+  zolt::Sprtup = 0;
+  zolt::ShowScores(1, 1, 0, 0, 0, 0);
+  EXPECT_EQ(TextAt(400, 16).text, "120");
+
+  zolt::ZOLT_ScreenshotMode = 1;  // the strip is hidden
+  zolt::Sprtup = 0;
+  zolt::ShowScores(1, 1, 0, 0, 0, 0);
+  zolt::ZOLT_ScreenshotMode = 0;
+  EXPECT_EQ(zolt::Sprtup, 0);
 }
 
 }  // namespace
