@@ -26,7 +26,11 @@ class Image : public std::enable_shared_from_this<Image> {
   float handleX = 0, handleY = 0;
   std::shared_ptr<Image> source;
 
+  // Frames side by side across the whole surface (a count below 1 gives one frame). A second
+  // Init or Init2 on the same image is a runtime error.
   Image* Init(std::shared_ptr<gxtkSurface> surf, int frameCount, int flagBits);
+  // Frames cut in reading order from a grid inside the source rectangle; a frame that does not
+  // fit is a runtime error.
   Image* Init2(std::shared_ptr<gxtkSurface> surf, int x, int y, int frameWidth, int frameHeight,
                int frameCount, int flagBits, std::shared_ptr<Image> src, int srcx, int srcy,
                int srcw, int srch);
@@ -62,7 +66,8 @@ inline constexpr float D2R = 0.01745329238474369f;
 
 inline std::shared_ptr<gxtkGraphics> device;
 inline std::shared_ptr<GraphicsContext> context = std::make_shared<GraphicsContext>();
-// Non-null only between BeginRender and EndRender.
+// Non-null only between BeginRender and EndRender. The drawing functions do nothing while it
+// is null; the state setters then only update the context.
 inline std::shared_ptr<gxtkGraphics> renderDevice;
 
 void SetGraphicsDevice(std::shared_ptr<gxtkGraphics> dev);
@@ -93,8 +98,12 @@ int DrawPoly2(const std::vector<float>& xyuv, const Image& image, int frame);
 int DrawImage(const Image& image, float x, float y, int frame);
 int DrawImage2(const Image& image, float x, float y, float rotation, float scaleX, float scaleY,
                int frame);
+// Image files are found through data::FixDataPath. Null when the file is missing or cannot be
+// decoded. flags -1 stands for Image::DefaultFlags.
 std::shared_ptr<Image> LoadImage(const String& path, int frameCount = 1, int flags = -1);
 std::shared_ptr<Image> LoadImage2(const String& path, int frameWidth, int frameHeight,
                                   int frameCount, int flags = -1);
+// A null font selects the built-in "vexo_font.png" (96 glyphs from the space), loaded on first
+// need; without that file there is no font.
 int SetFont(std::shared_ptr<Image> font, int firstChar);
 }  // namespace graphics

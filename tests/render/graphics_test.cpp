@@ -539,6 +539,11 @@ TEST(ImageFrames, InitCutsFramesSideBySideAndAppliesPadding) {
     EXPECT_EQ(img.width, c.width) << c.flags;
     EXPECT_EQ(img.height, c.height) << c.flags;
   }
+  // No frame count would divide by zero; the image gets one frame.
+  Image none;
+  none.Init(MakeSurface(8, 4, 4), 0, 0);
+  EXPECT_EQ(none.Frames(), 1);
+  EXPECT_EQ(none.width, 8);
   // A caller cannot claim a full frame for a strip of frames.
   Image strip;
   strip.Init(MakeSurface(64, 16, 4), 4, Image::FullFrame);
