@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/app.h"
@@ -14,12 +15,23 @@ namespace {
 
 using namespace zolt;
 
+std::filesystem::path benchDir;
+
+void RemoveBenchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(benchDir, ignored);
+}
+
 // One host for all benchmarks (new identities read its clock), working in a fresh directory
-// so that the state file lands there.
+// so that the state file lands there; the directory goes when the program ends.
 ZuHeadlessGame& Host() {
   static ZuHeadlessGame* host = [] {
     char pattern[] = "/tmp/gorbulin_profile_bench_XXXXXX";
-    if (mkdtemp(pattern) != nullptr) std::filesystem::current_path(pattern);
+    if (mkdtemp(pattern) != nullptr) {
+      benchDir = pattern;
+      std::filesystem::current_path(benchDir);
+      std::atexit(RemoveBenchDir);
+    }
     return new ZuHeadlessGame();
   }();
   app::_game = host;
