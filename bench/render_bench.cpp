@@ -192,4 +192,43 @@ void BM_HeavyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HeavyFrame)->Unit(benchmark::kMicrosecond);
 
+// The same frame with the OpenGL calls left out: the cost of the graphics module, the batching
+// and the vertex writing alone, apart from the driver.
+class NullGlGraphics : public gxtkGraphics {
+ protected:
+  void GlBeginFrame() override {}
+  void GlDrawBatch(int, int, gxtkSurface*) override {}
+  void GlClear(float, float, float) override {}
+  void GlBlend(int) override {}
+  void GlScissor(bool, int, int, int, int) override {}
+};
+
+void BM_SubmitOnly(benchmark::State& state) {
+  Scene& s = GetScene();
+  if (!s.ok) {
+    state.SkipWithError("no display: run under xvfb-run -a");
+    return;
+  }
+  const std::shared_ptr<gxtkGraphics> real = graphics::device;
+  auto dev = std::make_shared<NullGlGraphics>();
+  graphics::SetGraphicsDevice(dev);
+  const int expected = ExpectedDrawCalls();
+  for (auto _ : state) {
+    dev->BeginRender();
+    graphics::BeginRender();
+    SubmitFrame(s);
+    graphics::EndRender();
+    dev->EndRender();
+    benchmark::DoNotOptimize(dev->vertices[0]);
+    if (dev->FrameStats().drawCalls != expected) {
+      state.SkipWithError("draw calls differ from the kind/texture runs of the frame");
+      break;
+    }
+  }
+  graphics::SetGraphicsDevice(real);
+  state.counters["draw_calls_per_frame"] = dev->FrameStats().drawCalls;
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(FrameOrder().size()));
+}
+BENCHMARK(BM_SubmitOnly)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

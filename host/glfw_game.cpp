@@ -156,9 +156,8 @@ void ZuGlfwGame::SetDeviceWindow(int width, int height, int flags) {
   if (fullscreen) {
     int count = 0;
     GLFWmonitor** monitors = glfwGetMonitors(&count);
-    if (monitors && count > 0) {
-      int index = (flags & kWindowSecondMonitor) ? 1 : 0;
-      if (index > count - 1) index = count - 1;
+    const int index = FullscreenMonitorIndex(monitors ? count : 0, flags);
+    if (index >= 0) {
       monitor = monitors[index];
     } else {
       fullscreen = false;  // no monitor to go fullscreen on: fall back to a window
@@ -220,6 +219,12 @@ void ZuGlfwGame::SetDeviceWindow(int width, int height, int flags) {
   glfwSetWindowCloseCallback(_window, OnWindowClose);
   glfwSetWindowSizeCallback(_window, OnWindowSize);
   glfwSetFramebufferSizeCallback(_window, OnFramebufferSize);
+}
+
+int FullscreenMonitorIndex(int monitorCount, int flags) {
+  if (monitorCount <= 0) return -1;
+  const int wanted = (flags & kWindowSecondMonitor) ? 1 : 0;
+  return wanted < monitorCount ? wanted : monitorCount - 1;
 }
 
 std::vector<ZuDisplayMode> ZuGlfwGame::GetDisplayModes() {

@@ -91,6 +91,11 @@ class ZuKestleGame : public ZuGlfwGame {
   static int Main(int argc, const char** argv, void (*createApp)());
 };
 
+// The monitor a fullscreen window goes on, from the monitor count and the SetDeviceWindow
+// flags: the second monitor when asked for and present, else the first; -1 when there is no
+// monitor at all (the window is then made windowed instead).
+int FullscreenMonitorIndex(int monitorCount, int flags);
+
 // Framework key code for a GLFW key code, 0 when the key has none.
 int TransKey(int glfwKey);
 // Character code for a framework key code (control keys, arrows and editing keys), else 0.

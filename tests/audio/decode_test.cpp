@@ -18,9 +18,9 @@ struct ToolCase {
   int channels, format, hertz, frames;
 };
 
-class ToolMadeFiles : public ::testing::TestWithParam<ToolCase> {};
+class AudioToolMadeFiles : public ::testing::TestWithParam<ToolCase> {};
 
-TEST_P(ToolMadeFiles, DecodeWithTheirFormatFrameCountAndRate) {
+TEST_P(AudioToolMadeFiles, DecodeWithTheirFormatFrameCountAndRate) {
   const ToolCase& c = GetParam();
   ScratchDir dir;
   const std::string path = dir / c.file;
@@ -51,7 +51,7 @@ TEST_P(ToolMadeFiles, DecodeWithTheirFormatFrameCountAndRate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sox, ToolMadeFiles,
+    Sox, AudioToolMadeFiles,
     ::testing::Values(ToolCase{"Mono8", "-b 8 -e unsigned-integer", "a.wav", 1, 1, 8000, 2000},
                       ToolCase{"Stereo8", "-b 8 -e unsigned-integer", "b.wav", 2, 1, 11025, 2205},
                       ToolCase{"Mono16", "-b 16 -e signed-integer", "c.wav", 1, 2, 44100, 2205},
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ToolCase{"OggMonoUpperCase", "", "F.Ogg", 1, 2, 44100, 4410}),
     [](const ::testing::TestParamInfo<ToolCase>& p) { return std::string(p.param.label); });
 
-TEST(Decode, OggFromOggencAndTheNameDecidesTheReader) {
+TEST(AudioDecode, OggFromOggencAndTheNameDecidesTheReader) {
   ScratchDir dir;
   ASSERT_TRUE(RunTool("sox -n -b 16 -r 16000 -c 1 " + (dir / "src.wav") + " synth 0.25 sine 300"));
   ASSERT_TRUE(RunTool("oggenc -Q -o " + (dir / "tune.ogg") + " " + (dir / "src.wav")));
@@ -84,7 +84,7 @@ TEST(Decode, OggFromOggencAndTheNameDecidesTheReader) {
   EXPECT_EQ(noExtension.pcm, nullptr);
 }
 
-TEST(Decode, FloatingPointWavGivesNull) {
+TEST(AudioDecode, FloatingPointWavGivesNull) {
   ScratchDir dir;
   ASSERT_TRUE(RunTool("sox -n -e floating-point -b 32 -r 22050 " + (dir / "f.wav") + " synth 0.1 sine 440"));
   Decoded d;
@@ -100,7 +100,7 @@ std::vector<uint8_t> Ramp(size_t bytes) {
   return out;
 }
 
-TEST(Decode, ChunkLayoutsThatLoad) {
+TEST(AudioDecode, ChunkLayoutsThatLoad) {
   const std::vector<uint8_t> pcm = Ramp(40);  // 10 frames of 16-bit stereo
   struct Layout {
     const char* label;
@@ -158,7 +158,7 @@ TEST(Decode, ChunkLayoutsThatLoad) {
 
 // --- Hostile and broken files ---
 
-TEST(Decode, HostileHeadersGiveNull) {
+TEST(AudioDecode, HostileHeadersGiveNull) {
   const std::vector<uint8_t> pcm = Ramp(40);
   auto with = [&](std::vector<uint8_t> fmt, uint32_t fmtLength = 16) {
     std::vector<uint8_t> c;
@@ -230,7 +230,7 @@ TEST(Decode, HostileHeadersGiveNull) {
   }
 }
 
-TEST(Decode, EveryTruncationOfAValidFileGivesNull) {
+TEST(AudioDecode, EveryTruncationOfAValidFileGivesNull) {
   const std::vector<uint8_t> whole = SimpleWav(20);
   Decoded full;
   ASSERT_NE(DecodeBytes(whole, "t.wav", &full), nullptr);
@@ -243,7 +243,7 @@ TEST(Decode, EveryTruncationOfAValidFileGivesNull) {
 
 // Random byte strings and random mutations of a valid file: nothing crashes, and whatever
 // decodes describes no more samples than the input held.
-TEST(Decode, FuzzWavReader) {
+TEST(AudioDecode, FuzzWavReader) {
   std::mt19937 rng(20261212);
   const std::vector<uint8_t> valid = SimpleWav(32);
   int decodedCount = 0;
@@ -275,7 +275,7 @@ TEST(Decode, FuzzWavReader) {
   EXPECT_GT(decodedCount, 0);
 }
 
-TEST(Decode, BrokenOggGivesNullOrLessWithoutCrashing) {
+TEST(AudioDecode, BrokenOggGivesNullOrLessWithoutCrashing) {
   ScratchDir dir;
   ASSERT_TRUE(RunTool("sox -n -r 22050 -c 2 " + (dir / "t.ogg") + " synth 1 sine 440"));
   const std::vector<uint8_t> whole = ReadBytes(dir / "t.ogg");
@@ -311,7 +311,7 @@ TEST(Decode, BrokenOggGivesNullOrLessWithoutCrashing) {
   EXPECT_EQ(DecodeBytes(garbage, "garbage.ogg", &g), nullptr);
 }
 
-TEST(Decode, OggLongerThanTenMinutesGivesNull) {
+TEST(AudioDecode, OggLongerThanTenMinutesGivesNull) {
   ScratchDir dir;
   // A low rate keeps the file quick to make and decode; the cap is in seconds of audio.
   ASSERT_TRUE(RunTool("sox -n -r 2000 -c 1 " + (dir / "short.ogg") + " synth 2 sine 100"));

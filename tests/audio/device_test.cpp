@@ -14,7 +14,7 @@ using namespace audiotest;
 
 namespace {
 
-class Device : public ::testing::Test {
+class AudioDevice : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     files_ = new ScratchDir();
@@ -58,7 +58,7 @@ class Device : public ::testing::Test {
   std::shared_ptr<gxtkAudio> device_;
 };
 
-TEST_F(Device, StartsWithAContextNoDistanceFadeAndTheMusicSource) {
+TEST_F(AudioDevice, StartsWithAContextNoDistanceFadeAndTheMusicSource) {
   EXPECT_EQ(gxtkAudio::audio, device_.get());
   ASSERT_NE(device_->alcDevice, nullptr);
   ASSERT_NE(device_->alcContext, nullptr);
@@ -71,7 +71,7 @@ TEST_F(Device, StartsWithAContextNoDistanceFadeAndTheMusicSource) {
   }
 }
 
-TEST_F(Device, LoadsIntoBuffersOfTheRightFormat) {
+TEST_F(AudioDevice, LoadsIntoBuffersOfTheRightFormat) {
   struct Case {
     const char* file;
     int bits, channels, hertz, bytes;
@@ -92,7 +92,7 @@ TEST_F(Device, LoadsIntoBuffersOfTheRightFormat) {
   EXPECT_EQ(device_->LoadSample(Path("sfx/blip.mp3")), nullptr);
 }
 
-TEST_F(Device, FinishedChannelReadsStoppedRefusesPauseAndIsSkippedBySuspend) {
+TEST_F(AudioDevice, FinishedChannelReadsStoppedRefusesPauseAndIsSkippedBySuspend) {
   auto blip = Load("sfx/blip.wav");
   ASSERT_EQ(device_->PlaySample(blip, 3, 0), 0);
   ASSERT_EQ(device_->PlaySample(blip, 4, 0), 0);
@@ -114,7 +114,7 @@ TEST_F(Device, FinishedChannelReadsStoppedRefusesPauseAndIsSkippedBySuspend) {
   EXPECT_EQ(device_->ChannelState(4), 0);
 }
 
-TEST_F(Device, LoopingPlaysOnAndReplayRestartsWithTheNewSample) {
+TEST_F(AudioDevice, LoopingPlaysOnAndReplayRestartsWithTheNewSample) {
   auto blip = Load("sfx/blip.wav");
   auto hum = Load("sfx/hum.wav");
   ASSERT_EQ(device_->PlaySample(blip, 7, 1), 0);
@@ -132,7 +132,7 @@ TEST_F(Device, LoopingPlaysOnAndReplayRestartsWithTheNewSample) {
   EXPECT_EQ(device_->channels[7].flags, 0);
 }
 
-TEST_F(Device, PauseResumeAndStop) {
+TEST_F(AudioDevice, PauseResumeAndStop) {
   auto hum = Load("sfx/hum.wav");
   device_->PlaySample(hum, 2, 0);
   device_->PauseChannel(2);
@@ -149,7 +149,7 @@ TEST_F(Device, PauseResumeAndStop) {
   EXPECT_EQ(device_->ChannelState(2), 0);
 }
 
-TEST_F(Device, ParametersSetBeforeTheFirstPlayApplyAndPersist) {
+TEST_F(AudioDevice, ParametersSetBeforeTheFirstPlayApplyAndPersist) {
   device_->SetVolume(5, 0.25f);
   device_->SetRate(5, 1.5f);
   device_->SetPan(5, 1.0f);
@@ -163,7 +163,7 @@ TEST_F(Device, ParametersSetBeforeTheFirstPlayApplyAndPersist) {
   }
 }
 
-TEST_F(Device, PanIsAPositionOnACircle) {
+TEST_F(AudioDevice, PanIsAPositionOnACircle) {
   struct Case {
     float pan, x, z;
   };
@@ -178,7 +178,7 @@ TEST_F(Device, PanIsAPositionOnACircle) {
   }
 }
 
-TEST_F(Device, SuspendAndResumeLeaveAGamePausedChannelPaused) {
+TEST_F(AudioDevice, SuspendAndResumeLeaveAGamePausedChannelPaused) {
   auto hum = Load("sfx/hum.wav");
   device_->PlaySample(hum, 1, 0);
   device_->PlaySample(hum, 2, 0);
@@ -199,7 +199,7 @@ TEST_F(Device, SuspendAndResumeLeaveAGamePausedChannelPaused) {
   EXPECT_EQ(AlState(gxtkAudio::kMusicChannel), AL_PLAYING);
 }
 
-TEST_F(Device, DiscardedBufferIsDeletedOnlyOnceItsSourceHasStopped) {
+TEST_F(AudioDevice, DiscardedBufferIsDeletedOnlyOnceItsSourceHasStopped) {
   auto hum = Load("sfx/hum.wav");
   auto blip = Load("sfx/blip.wav");
   const ALuint name = hum->buffer;
@@ -229,7 +229,7 @@ TEST_F(Device, DiscardedBufferIsDeletedOnlyOnceItsSourceHasStopped) {
   EXPECT_TRUE(DiscardedBuffers().empty());
 }
 
-TEST_F(Device, SampleOfAClosedDeviceNeverDeletesANewDevicesBuffer) {
+TEST_F(AudioDevice, SampleOfAClosedDeviceNeverDeletesANewDevicesBuffer) {
   auto old = Load("sfx/blip.wav");
   audio::SetAudioDevice(nullptr);
   device_.reset();
@@ -241,7 +241,7 @@ TEST_F(Device, SampleOfAClosedDeviceNeverDeletesANewDevicesBuffer) {
   EXPECT_EQ(alIsBuffer(fresh->buffer), AL_TRUE);
 }
 
-TEST_F(Device, ChannelsOutsideTheTableAreIgnored) {
+TEST_F(AudioDevice, ChannelsOutsideTheTableAreIgnored) {
   auto blip = Load("sfx/blip.wav");
   for (int channel : {-1, 33, 1000}) {
     EXPECT_EQ(device_->PlaySample(blip, channel, 0), -1);
@@ -259,7 +259,7 @@ TEST_F(Device, ChannelsOutsideTheTableAreIgnored) {
 
 // --- Music ---
 
-TEST_F(Device, MusicVolumeSetBeforeThePieceAndItsStates) {
+TEST_F(AudioDevice, MusicVolumeSetBeforeThePieceAndItsStates) {
   device_->SetMusicVolume(0.5f);
   ASSERT_EQ(device_->PlayMusic(Path("tune.ogg"), 1), 0);
   const ALuint music = Source(gxtkAudio::kMusicChannel);
@@ -275,7 +275,7 @@ TEST_F(Device, MusicVolumeSetBeforeThePieceAndItsStates) {
   EXPECT_EQ(SourceInt(music, AL_SOURCE_STATE), AL_STOPPED);
 }
 
-TEST_F(Device, MissingPieceStopsTheOldOneAndReturnsMinusOne) {
+TEST_F(AudioDevice, MissingPieceStopsTheOldOneAndReturnsMinusOne) {
   ASSERT_EQ(device_->PlayMusic(Path("tune.ogg"), 1), 0);
   const auto previous = device_->channels[gxtkAudio::kMusicChannel].sample;
   EXPECT_EQ(device_->PlayMusic(Path("nothing.ogg"), 1), -1);
@@ -284,7 +284,7 @@ TEST_F(Device, MissingPieceStopsTheOldOneAndReturnsMinusOne) {
   EXPECT_EQ(device_->channels[gxtkAudio::kMusicChannel].sample, previous);
 }
 
-TEST_F(Device, PauseAfterAPieceEndedLeavesItStopped) {
+TEST_F(AudioDevice, PauseAfterAPieceEndedLeavesItStopped) {
   ASSERT_EQ(device_->PlayMusic(Path("jingle.ogg"), 0), 0);
   ASSERT_TRUE(RunsOut(gxtkAudio::kMusicChannel));
   device_->PauseMusic();
@@ -296,7 +296,7 @@ TEST_F(Device, PauseAfterAPieceEndedLeavesItStopped) {
 
 // --- Module functions ---
 
-TEST_F(Device, ModuleFunctionsMapDataPathsAndReachTheDevice) {
+TEST_F(AudioDevice, ModuleFunctionsMapDataPathsAndReachTheDevice) {
   auto sound = audio::LoadSound(S("sfx/blip.wav"));
   ASSERT_NE(sound, nullptr);
   ASSERT_NE(sound->sample, nullptr);

@@ -20,7 +20,7 @@ using namespace audiotest;
 
 namespace {
 
-class Heard : public ::testing::Test {
+class AudioHeard : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     files_ = new ScratchDir();
@@ -78,21 +78,21 @@ class Heard : public ::testing::Test {
 constexpr int kSilence = 50;
 constexpr int kSound = 1000;
 
-TEST_F(Heard, NothingPlayedCapturesSilence) { EXPECT_LT(CapturedPeak(), kSilence); }
+TEST_F(AudioHeard, NothingPlayedCapturesSilence) { EXPECT_LT(CapturedPeak(), kSilence); }
 
-TEST_F(Heard, AKitEffectIsHeard) {
+TEST_F(AudioHeard, AKitEffectIsHeard) {
   zolt::LoadSFX(6);
   ASSERT_NE(zolt::ZOLT_SFX[6], nullptr);
   zolt::PlaySFX(6);
   EXPECT_GT(CapturedPeak(), kSound);
 }
 
-TEST_F(Heard, TheTuneIsHeard) {
+TEST_F(AudioHeard, TheTuneIsHeard) {
   zolt::PlayTune(S("raddish"), 1);
   EXPECT_GT(CapturedPeak(), kSound);
 }
 
-TEST_F(Heard, TheTuneAtMusicVolumeZeroIsSilent) {
+TEST_F(AudioHeard, TheTuneAtMusicVolumeZeroIsSilent) {
   zolt::ZOLT_Set[zolt::MusicVolume] = 0;
   zolt::PlayTune(S("raddish"), 1);
   EXPECT_LT(CapturedPeak(), kSilence);

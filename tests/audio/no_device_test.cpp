@@ -12,7 +12,7 @@ using namespace audiotest;
 
 namespace {
 
-TEST(NoDevice, StartUpReportsItAndEveryCallReturnsNormally) {
+TEST(AudioNoDevice, StartUpReportsItAndEveryCallReturnsNormally) {
   setenv("ALSOFT_DRIVERS", "no-such-driver", 1);  // before the first OpenAL call
   ScratchDir dir;
   ASSERT_TRUE(RunTool("sox -n -b 16 -r 22050 -c 1 " + (dir / "blip.wav") + " synth 0.05 sine 880"));

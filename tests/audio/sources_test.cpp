@@ -13,7 +13,7 @@ using namespace audiotest;
 
 namespace {
 
-class FewSources : public ::testing::Test {
+class AudioFewSources : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     files_ = new ScratchDir();
@@ -40,7 +40,7 @@ class FewSources : public ::testing::Test {
   std::shared_ptr<gxtkAudio> device_;
 };
 
-TEST_F(FewSources, FinishedEffectChannelsAreTakenOverLowestFirst) {
+TEST_F(AudioFewSources, FinishedEffectChannelsAreTakenOverLowestFirst) {
   auto blip = Load("blip.wav");
   auto hum = Load("hum.wav");
   ASSERT_NE(blip, nullptr);

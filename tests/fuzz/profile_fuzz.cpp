@@ -5,8 +5,8 @@
 // With clang the target is built as a libFuzzer program (not part of the test suite):
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DGORBULIN_SANITIZE=ON
 //   cmake --build build-fuzz -j2 --target fuzz_profile
-//   mkdir -p fuzz-corpus && build-fuzz/tests/fuzz_profile fuzz-corpus \
-//       -dict=tests/fuzz/profile.dict -max_len=200000 -max_total_time=60
+//   mkdir -p fuzz-corpus
+//   build-fuzz/tests/fuzz_profile fuzz-corpus -dict=tests/fuzz/profile.dict -max_len=200000
 // The dictionary gives the header and the field separator, which random search rarely finds.
 // With any compiler, fuzz_profile_replay_test replays deterministic inputs through the same
 // entry point as an ordinary test.

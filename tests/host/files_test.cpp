@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -149,6 +151,24 @@ TEST(EncodeState, UsesUpToThreeBytesAndNoMark) {
   EXPECT_EQ(EncodeState(u"A\u00e9\u20ac"), "A\xC3\xA9\xE2\x82\xAC");
   EXPECT_EQ(EncodeState(u"\u07ff\u0800"), "\xDF\xBF\xE0\xA0\x80");
   EXPECT_EQ(EncodeState(String(1, char16_t(0xD83D))), "\xED\xA0\xBD");  // a lone half
+}
+
+TEST(EncodeState, EveryStringRoundTripsThroughTheDecoder) {
+  // Deterministic pseudo-random strings over all 16-bit codes, with the boundaries of the
+  // one-, two- and three-byte forms and lone surrogate halves weighted in.
+  const char16_t edges[] = {0x00, 0x7F, 0x80, 0x7FF, 0x800, 0xD800, 0xDBFF, 0xDC00, 0xDFFF,
+                            0xFFFD, 0xFFFE, 0xFFFF, u'|'};
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int n = 0; n < 3000; ++n) {
+    String text(next() % 24, u' ');
+    for (auto& c : text) {
+      c = (next() & 1) ? edges[next() % std::size(edges)] : static_cast<char16_t>(next() >> 8);
+    }
+    // A leading U+FEFF is written as EF BB BF and then read as a byte-order mark.
+    if (!text.empty() && text[0] == 0xFEFF) text[0] = u'x';
+    ASSERT_EQ(DecodeText(EncodeState(text)), text) << ToUtf8(text).size();
+  }
 }
 
 // --- State file ---

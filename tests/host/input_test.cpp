@@ -52,6 +52,15 @@ TEST(KeyToChar, GivesControlAndEditingCharacters) {
   for (const auto& c : cases) EXPECT_EQ(KeyToChar(c.key), c.chr) << "key " << c.key;
 }
 
+TEST(FullscreenMonitorIndex, SecondMonitorOnlyWhenPresentAndNoneWithoutMonitors) {
+  const struct {
+    int count, flags, index;
+  } cases[] = {{0, 1, -1}, {0, 65, -1}, {1, 1, 0}, {1, 65, 0}, {2, 1, 0}, {2, 65, 1}, {3, 65, 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(FullscreenMonitorIndex(c.count, c.flags), c.index) << c.count << " " << c.flags;
+  }
+}
+
 // --- GLFW callbacks (called directly: no window needed for these) ---
 
 // A GLFW host whose window and framebuffer sizes a test sets, as on a scaled desktop.

@@ -141,4 +141,16 @@ TEST_F(WindowTest, HeldKeyIsReleasedWhenTheWindowIsRecreated) {
   Run("xdotool keyup Up");
 }
 
+TEST_F(WindowTest, FullscreenAtTheDesktopSizeAndBack) {
+  host->SetDeviceWindow(640, 480, kWindowResizable | kWindowDecorated);
+  host->SetDeviceWindow(1280, 1024, kWindowFullscreen | kWindowSecondMonitor);  // one monitor
+  ASSERT_NE(host->Window(), nullptr);
+  EXPECT_NE(glfwGetWindowMonitor(host->Window()), nullptr);
+  EXPECT_EQ(host->GetDeviceWidth(), 1280);
+  EXPECT_EQ(host->GetDeviceHeight(), 1024);
+  host->SetDeviceWindow(640, 480, kWindowResizable | kWindowDecorated);
+  EXPECT_EQ(glfwGetWindowMonitor(host->Window()), nullptr);
+  EXPECT_EQ(host->GetDeviceWidth(), 640);
+}
+
 }  // namespace

@@ -40,6 +40,9 @@ class RenderXTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     std::filesystem::remove_all(dataRoot);
+    app::_game = nullptr;
+    delete host;
+    host = nullptr;
     glfwTerminate();
   }
 
@@ -152,7 +155,8 @@ TEST_F(RenderXTest, PortraitWindowGetsATallVirtualScreen) {
   EXPECT_EQ(At(200, 400), kBlue);
   EXPECT_EQ(At(300, 770), kRed);
   EXPECT_EQ(At(300, 790), kBlack);
-  EXPECT_EQ(At(590, 150), kBlack);
+  EXPECT_EQ(At(590, 150), kGreen);  // the disc runs off the narrower screen
+  EXPECT_EQ(At(590, 500), kBlack);
 }
 
 }  // namespace

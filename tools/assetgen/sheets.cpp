@@ -93,7 +93,7 @@ Canvas FloorTile(const Theme& t, bool withGoal) {
   Canvas c(36, 36);
   // 32 pixels wide, so that at the game's scale 0.75 neighbouring floors just meet.
   Fill(c, RoundRect{18, 18, 16, 16, 4},
-       Linear(2, 2, 34, 34, Hsv(t.hue, t.sat, 0.78f), Hsv(t.hue + 8, t.sat, 0.62f)));
+       Linear(2, 2, 34, 34, Hsv(t.hue, t.sat, 0.7f), Hsv(t.hue + 8, t.sat, 0.55f)));
   FillColor(c, Subtract(RoundRect{18, 18, 16, 16, 4}, RoundRect{18, 18, 14.5f, 14.5f, 3}),
             Hsv(t.hue, t.sat * 0.6f, 0.95f, 0.55f));
   Lcg rng(static_cast<unsigned>(t.hue * 10));
@@ -149,8 +149,8 @@ Canvas Enemy() {
   Canvas c(36, 36);
   Polygon spikes = Star(18, 18, 10, 16.5f, 11.5f);
   FillColor(c, Offset(spikes, 0.6f, 1.2f), kShadow, 2.0f);
-  FillColor(c, Grow(spikes, 1.2f), Gray(0.25f));
-  Fill(c, spikes, Radial(13, 12, 24, Gray(1.0f), Gray(0.72f)));
+  FillColor(c, Grow(spikes, 1.0f), Gray(0.3f));
+  Fill(c, spikes, Radial(13, 12, 26, Gray(1.0f), Gray(0.8f)));
   Fill(c, Circle{18, 18, 10}, Radial(14, 13, 15, Gray(1.0f), Gray(0.82f)));
   // Angry eyes and brows.
   for (float d : {-1.0f, 1.0f}) {
@@ -318,11 +318,11 @@ Canvas Icon(const Fonts& f, int frame) {
       FillColor(c, Ring{cx, cy, 58, 5}, Gray(1));
       break;
     case 8:  // a life: a small heart (lives stand 16 pixels apart)
-      FillColor(c, Union(Circle{cx - 3.4f, cy - 2.5f, 4.2f}, Circle{cx + 3.4f, cy - 2.5f, 4.2f}),
+      FillColor(c, Union(Circle{cx - 3.1f, cy - 2.5f, 4.4f}, Circle{cx + 3.1f, cy - 2.5f, 4.4f}),
                 kInk);
-      FillColor(c, Grow(Tri(cx - 7.6f, cy - 1, cx + 7.6f, cy - 1, cx, cy + 8.5f), 1.2f), kInk);
-      Fill(c, Union(Union(Circle{cx - 3.4f, cy - 2.5f, 3.2f}, Circle{cx + 3.4f, cy - 2.5f, 3.2f}),
-                    Tri(cx - 6.5f, cy - 1.5f, cx + 6.5f, cy - 1.5f, cx, cy + 7.2f)),
+      FillColor(c, Grow(Tri(cx - 6.2f, cy - 1, cx + 6.2f, cy - 1, cx, cy + 7.5f), 1.2f), kInk);
+      Fill(c, Union(Union(Circle{cx - 3.1f, cy - 2.5f, 3.3f}, Circle{cx + 3.1f, cy - 2.5f, 3.3f}),
+                    Tri(cx - 6.0f, cy - 1.5f, cx + 6.0f, cy - 1.5f, cx, cy + 6.5f)),
            Linear(0, cy - 6, 0, cy + 7, Hex(0xff8a8a), Hex(0xd01c3c)));
       FillColor(c, Circle{cx - 4, cy - 3.5f, 1.1f}, Gray(1, 0.85f));
       break;

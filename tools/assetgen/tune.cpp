@@ -78,7 +78,8 @@ class Mixer {
       float n = rng.Range(-1, 1);
       lp += 0.35f * (n - lp);
       float v = (0.45f * lp * std::exp(-16 * t) +
-                 0.25f * std::sin(2 * kPi * 190 * t) * std::exp(-25 * t));
+                 0.25f * std::sin(2 * kPi * 190 * t) * std::exp(-25 * t)) *
+                std::min(1.0f, t * 1000);
       Add(start + i, v * 0.95f, v);
     }
   }
@@ -89,7 +90,8 @@ class Mixer {
       float t = static_cast<float>(i) / kRate;
       float n = rng.Range(-1, 1);
       lp += 0.5f * (n - lp);
-      float v = gain * (n - lp) * std::exp(-70 * t);  // high-passed noise
+      // High-passed noise with a one-millisecond attack, so that hits do not click.
+      float v = gain * (n - lp) * std::exp(-70 * t) * std::min(1.0f, t * 1000);
       Add(start + i, v * 0.8f, v);
     }
   }
