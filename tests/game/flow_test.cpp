@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "game_harness.h"
 #include "kit/profile.h"
 #include "kit/text.h"
@@ -114,6 +116,20 @@ TEST_F(FlowTest, TouchNearTheTopLeftCornerPresses) {
 // A whole run: creation, loading with the real data folder, the title menu, a game on Hard that
 // runs out of time, the end sequence and the return to the menu with the score recorded.
 TEST_F(FlowTest, FromCreationThroughAGameAndBackToTheMenu) {
+  // The profile is saved in the working directory: keep it away from other tests' files.
+  namespace fs = std::filesystem;
+  const fs::path home = fs::current_path();
+  const fs::path scratch = fs::temp_directory_path() / ("gorbulin_flow_" + std::to_string(::getpid()));
+  fs::create_directories(scratch);
+  fs::current_path(scratch);
+  struct Restore {
+    fs::path home, scratch;
+    ~Restore() {
+      fs::current_path(home);
+      fs::remove_all(scratch);
+    }
+  } restore{home, scratch};
+
   h.game->OnCreate();
   sounds.clear();
   EXPECT_EQ(zolt::ZOLT_Loader, 1);
@@ -190,6 +206,7 @@ TEST_F(FlowTest, FromCreationThroughAGameAndBackToTheMenu) {
   h.Update();
   EXPECT_EQ(zolt::ZOLT_GameMode, 0);
   EXPECT_EQ(zolt::ZOLT_Set[zolt::GamesPlayed], gamesBefore + 1);
+  EXPECT_TRUE(fs::exists(scratch / ".kestlestate"));  // the profile was saved with the score
   while (zolt::ZOLT_EndofGame > 0 && zolt::ZOLT_EndofGame <= 160) h.Update();
   EXPECT_EQ(zolt::ZOLT_EndofGame, 0);
   EXPECT_EQ(zolt::ZOLT_GameMode, 0);
