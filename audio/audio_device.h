@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,9 @@ class gxtkSample {
   gxtkSample(const gxtkSample&) = delete;
   gxtkSample& operator=(const gxtkSample&) = delete;
   unsigned int buffer = 0;
+  // Serial of the device whose context made the buffer. A buffer of a device that has since
+  // been closed died with it and must never be deleted by name in another device's context.
+  std::uint64_t deviceSerial = 0;
   virtual int Discard();
 };
 
@@ -25,10 +29,17 @@ struct gxtkChannel {
   std::shared_ptr<gxtkSample> sample;
   int flags = 0;            // non-zero: looping
   int state = 0;            // 0 stopped, 1 playing, 2 paused (checked against OpenAL)
+  // The parameters last set on this channel. They live on the source, but are kept here too
+  // so that a source taken over from another channel gets this channel's values, not that
+  // channel's leftovers.
+  float gain = 1.0f;
+  float pitch = 1.0f;
+  std::array<float, 3> position{};
 };
 
 class gxtkAudio {
  public:
+  static constexpr int kChannels = 33;
   static constexpr int kMusicChannel = 32;
   static inline gxtkAudio* audio = nullptr;
 
@@ -39,7 +50,9 @@ class gxtkAudio {
 
   void* alcDevice = nullptr;   // ALCdevice*
   void* alcContext = nullptr;  // ALCcontext*
-  std::array<gxtkChannel, 33> channels{};
+  std::array<gxtkChannel, kChannels> channels{};
+  // Distinguishes this device from earlier ones in the same process (see gxtkSample).
+  std::uint64_t serial = 0;
 
   virtual int Suspend();
   virtual int Resume();
@@ -63,6 +76,9 @@ class gxtkAudio {
   // The channel's source, acquired on first use (taking over a finished effect channel's
   // source when OpenAL has no more to give); 0 when none can be had.
   unsigned int AL_Source(int channel);
+
+  // Deletes the discarded buffers that no source holds any more; the rest wait for a later call.
+  void FlushDiscarded();
 };
 
 // OpenAL buffer names of discarded samples still waiting for deletion.

@@ -1,9 +1,333 @@
-// flow.cpp: SKELETON - replaced by the game flow implementation.
-#include "game/my_game.h"
+// flow.cpp: the screens around play: the loading screen, the title menu, starting and leaving
+// a game, the in-game overlay with its pause, and the end-of-game sequence.
+#include <algorithm>
+#include <cmath>
 
-int MyGame::LoadScreen() { return 0; }
-int MyGame::MainMenu() { return 0; }
-int MyGame::InGame() { return 0; }
-int MyGame::GameOver() { return 0; }
-int MyGame::GotoGame() { return 0; }
-int MyGame::GotoMenu() { return 0; }
+#include "game/my_game.h"
+#include "game/particles.h"
+#include "game/world.h"
+#include "kit/controls.h"
+#include "kit/draw.h"
+#include "kit/frame.h"
+#include "kit/modes.h"
+#include "kit/profile.h"
+#include "kit/random.h"
+#include "kit/sound.h"
+#include "kit/text.h"
+
+using namespace zolt;
+
+namespace {
+
+// --- Loading schedule: the step that loads each picture and sound ---
+
+struct ImageLoad {
+  int step, slot;
+  const char* name;
+  int frameW, frameH, frames;
+};
+constexpr ImageLoad kImageLoads[] = {
+    {2, 95, "ZOLTLogo", 32, 32, 1024},     {30, 96, "ZOLTLogo", 1024, 1024, 1},
+    {31, 70, "part-shapefull", 32, 32, 16}, {32, 71, "parts_shape", 32, 32, 16},
+    {33, 72, "parts_smoke", 32, 32, 16},    {34, 73, "parts_cluster", 32, 32, 16},
+    {35, 74, "parts_stars", 32, 32, 16},    {36, 80, "Buttons", 64, 64, 16},
+    {37, 90, "icons", 128, 128, 16},        {38, 91, "circle", 256, 256, 4},
+    {39, 69, "logo", 1024, 512, 1},         {40, 68, "menu", 1024, 1024, 4},
+    {41, 81, "options", 68, 68, 49},        {42, 82, "scoreboard", 256, 256, 1},
+    {43, 1, "circles", 64, 64, 16},         {44, 2, "gfx", 36, 36, 49},
+};
+
+struct SoundLoad {
+  int step, slot;
+};
+constexpr SoundLoad kSoundLoads[] = {{1, 96}, {2, 96}, {30, 98}, {31, 99}, {32, 95}, {45, 1},
+                                     {46, 2}, {47, 3}, {48, 5},  {49, 6},  {50, 7}};
+
+constexpr int kLoadSteps = 60;  // the update after the last step ends loading
+
+// --- Stand-in title menu ---
+
+constexpr const char* kDifficulties[] = {"Easy", "Normal", "Hard"};
+constexpr int kDifficultyCount = 3;
+
+// True while no control the title menu watches is held, so that its press lock can open.
+bool MenuControlsReleased() {
+  for (int slot : {CtlUp, CtlDown, CtlButton1, CtlButton2, CtlButton3, CtlBack}) {
+    if (PlayKey(slot, -2) != 0) return false;
+  }
+  return mdAll == 0;
+}
+
+// The two words of the end-of-game sequence for each reason.
+struct EndWords {
+  const char* first;
+  const char* second;
+};
+EndWords WordsFor(int reason) {
+  switch (reason) {
+    case 1: return {"Level", "Complete"};
+    case 2: return {"Quit", "Game"};
+    case 3: return {"You Got", "Cuddled"};
+    case 4: return {"Out Of", "Time"};
+    case 5: return {"!Well", "Done!"};
+    default: return {"Game", "Over"};
+  }
+}
+
+// Stand-in pause screen: the play field is not updated while paused, so a dark veil, the word
+// and how to go back to the game.
+void PauseScreen() {
+  ResetDraw();
+  SetCol(0, 0, 0, 0.6f);
+  Rect(-128, -128, static_cast<float>(jscrw + 256), static_cast<float>(jscrh + 256), 0, 0);
+  ResetDraw();
+  if (ZOLT_Font == 0) return;
+  SetSize(1.5f, 1.5f);
+  Text(static_cast<float>(jscrw / 2), static_cast<float>(jscrh / 2 - 24), S("Paused"), 1, 1);
+  SetSize(0.5f, 0.5f);
+  Alpha(0.75f);
+  Text(static_cast<float>(jscrw / 2), static_cast<float>(jscrh / 2 + 40), S("Press Back or Escape to resume"), 1, 1);
+}
+
+}  // namespace
+
+// --- Loading screen ---
+
+int MyGame::LoadScreen() {
+  const int s = ZOLT_Loader;
+  if (s > kLoadSteps) {
+    ZOLT_Loader = 0;
+  } else {
+    if (s == 1) {
+      ZOLT_Set[100] = 1;
+      LoadFont(99, S("bandwidth"));
+    }
+    for (const ImageLoad& l : kImageLoads) {
+      if (l.step == s) LoadImg(l.slot, S(l.name), l.frameW, l.frameH, l.frames);
+    }
+    for (const SoundLoad& l : kSoundLoads) {
+      if (l.step == s) LoadSFX(l.slot);
+    }
+    if (s == 5) PlaySFX(96);
+    ZOLT_Loader = s + 1;
+    ZOLT_MenuPos[10] = -64;  // the menu's intro starts from the beginning when it first shows
+  }
+
+  // Warm beige background with a margin beyond the virtual screen.
+  ResetDraw();
+  Alpha(1);
+  SetCol(180, 160, 120);
+  Rect(-128, -128, static_cast<float>(jscrw + 256), static_cast<float>(jscrh + 256), 0, 0);
+
+  // The logo, 32 x 32 tiles at half size, each falling into place (bottom-left first).
+  const int loader = ZOLT_Loader;
+  if (loader > 2) {
+    ResetDraw();
+    SetSize(0.5f, 0.5f);
+    const float x0 = static_cast<float>(jscrw / 2) - 239.85f;
+    const float y0 = static_cast<float>(jscrh / 2) - 239.85f;
+    for (int i = 0; i < 32; ++i) {
+      for (int j = 0; j < 32; ++j) {
+        const float o = 30 - (j - 0.3f * i) * 0.25f - loader;
+        const float drop = o >= 0 ? 5 * o * o : 0;
+        DrawImg(95, x0 + 15.99f * i, y0 + 15.99f * j - drop, i + 32 * j);
+      }
+    }
+  }
+
+  ResetDraw();
+  const String dots = rstr(String(), loader % 4 + 1, S("."));
+  if (ZOLT_Font != 0) {
+    Text(static_cast<float>(jscrw / 2), static_cast<float>(jscrh - 64), dots + S("Loading") + dots, 1, 1, 0, 0);
+  }
+  return 0;
+}
+
+// --- Title menu (a stand-in: the three difficulties and their best local scores) ---
+
+int MyGame::MainMenu() {
+  SetCLSCol(40, 30, 20, 1);
+  int& intro = ZOLT_MenuPos[10];
+  intro = std::min(intro + 4, 140);
+
+  // Beige fading into dark brown from the top down.
+  ResetDraw();
+  constexpr int kBands = 16;
+  const float band = (jscrh + 256) / static_cast<float>(kBands);
+  for (int i = 0; i < kBands; ++i) {
+    const float f = i / static_cast<float>(kBands - 1);
+    SetCol(180 - 140 * f, 160 - 130 * f, 120 - 100 * f);
+    Rect(-128, -128 + band * i, static_cast<float>(jscrw + 256), band + 1, 0, 0);
+  }
+
+  // The logo slides down into place while the intro counter rises.
+  ResetDraw();
+  const float slide = static_cast<float>(std::max(0, 120 - intro));
+  SetSize(0.4f, 0.4f);
+  DrawImg(69, static_cast<float>(jscrw / 2), (16 - slide) * 8, 0);
+
+  // The difficulties, one per row; the selected one is marked.
+  int& selected = ZOLT_MenuPos[2];
+  if (selected < 0 || selected >= kDifficultyCount) selected = 1;
+  int chosen = 0;
+  const float x = jscrw * 0.25f;
+  for (int i = 0; i < kDifficultyCount; ++i) {
+    const float y = static_cast<float>(jscrh - 48 * kDifficultyCount + 48 * i - 24);
+    ResetDraw();
+    if (i != selected) Alpha(0.75f);
+    const String label = (i == selected ? S("> ") : String()) + S(kDifficulties[i]);
+    const float end = static_cast<float>(Text(x, y, label, 0, 1));
+    SetSize(0.5f, 0.5f);
+    SetCol(255, 230, 160);
+    const int best = ZOLT_Score[20 * (i + 1)];
+    Text(jscrw * 0.6f, y, S("Best ") + ToString(best), 0, 1);
+
+    const bool pointed = ZOLT_Font != 0 && MouseIn(x, y - 20, end - x, 40) == 1;
+    if (!pointed || kdis[0] != 0) continue;
+    if (i != selected) {  // the first tap selects, a second tap after lifting chooses
+      selected = i;
+      PlaySFX(98);
+      LockKeys();
+    } else {
+      chosen = i + 1;
+    }
+  }
+  if (kdis[0] == 0 && chosen == 0) {
+    if (PlayKey(CtlUp, -2) != 0) {
+      selected = (selected + kDifficultyCount - 1) % kDifficultyCount;
+      PlaySFX(98);
+      LockKeys();
+    } else if (PlayKey(CtlDown, -2) != 0) {
+      selected = (selected + 1) % kDifficultyCount;
+      PlaySFX(98);
+      LockKeys();
+    } else if (PlayKey(CtlButton1, -2) != 0) {
+      chosen = selected + 1;
+    }
+  }
+  if (chosen > 0 && kdis[0] == 0) {
+    PlaySFX(99);
+    LockKeys();
+    GuessControlMethod();
+    ZOLT_GameType = chosen;
+    ZOLT_GameMode = 11;
+  }
+  if (MenuControlsReleased()) kdis[0] = 0;
+  return 0;
+}
+
+// --- Starting and leaving a game ---
+
+int MyGame::GotoGame() {
+  game::ClearWorld();
+  game::ResetParticles();
+  game::ResetStars();
+  ZOLT_EndofGame = 0;
+  ZOLT_EndReason = 0;
+  LevelReady = 0;
+  // Each game starts its seed sequence from the clock.
+  SeedRnd(kClockSeed);
+  game::world.plr.PlrLevel = 0;
+  game::world.plr.LevelSeed = static_cast<float>(std::floor(NextRandom() * 12345679));
+  NewLevel();
+  ZOLT_GameMode = 10;
+  return 0;
+}
+
+int MyGame::GotoMenu() {
+  ZOLT_GameMode = 0;
+  StopTune();
+  LockKeys();
+  // Records the finished game in the local tables and saves the profile.
+  EnterScore(game::world.plr.PlrScore, game::world.plr.PlrWinTicks);
+  return 0;
+}
+
+// --- In-game overlay: the pause key, the pause screen and the pause button ---
+
+int MyGame::InGame() {
+  const float back = PlayKey(CtlBack, -2);
+  if (back == 0) {
+    kdis[20] = 0;
+  } else if (kdis[20] == 0) {
+    ZOLT_Paused = 1 - ZOLT_Paused;
+    kdis[20] = 1;
+    if (ZOLT_Paused == 1 && ZOLT_MusicPlaying == 1) PauseTune();
+    if (ZOLT_Paused == 0 && ZOLT_MusicPlaying == 2) ResumeTune();
+    LockKeys();
+  }
+
+  if (ZOLT_EndofGame > 0) {
+    ZOLT_Paused = 0;  // no pausing while a game ends
+  } else if (ZOLT_Paused == 1) {
+    PauseScreen();
+    // A tap anywhere resumes too, once the pointer that paused has been lifted.
+    if (mdAll > 0 && mdis[0] == 0) {
+      ZOLT_Paused = 0;
+      LockKeys();
+      if (ZOLT_MusicPlaying == 2) ResumeTune();
+    }
+    if (ZOLT_Paused != 0) return 0;
+  }
+
+  ZOLT_MenuPos[41] = -64;
+  ZOLT_MenuPos[42] = 0;
+
+  // The pause button in the top-left corner, clearer when the pointer is in use.
+  ResetDraw();
+  SetSize(0.4f, 0.4f);
+  Alpha(KeyPadMouse == 2 ? 0.5f : 0.1f);
+  if (ZOLT_ScreenshotMode != 1) DrawImg(90, 24, 24, 0);
+
+  for (int i = 0; i < 10; ++i) {
+    if (ZOLT_Touch[10 * i + TouchHeld] != 1) continue;
+    const float tx = ZOLT_Touch[10 * i + TouchPosX];
+    const float ty = ZOLT_Touch[10 * i + TouchPosY];
+    if (std::sqrt(tx * tx + ty * ty) <= 48 && mdis[0] == 0) {
+      ZOLT_Paused = 1;
+      mdis[0] = 1;
+      LockKeys();
+      if (ZOLT_MusicPlaying == 1) PauseTune();
+    }
+  }
+  return 0;
+}
+
+// --- End-of-game sequence: a shutter closes, two words slide in, and it all opens again ---
+
+int MyGame::GameOver() {
+  ResetDraw();
+  const int old = ZOLT_EndofGame;
+  const int n = ++ZOLT_EndofGame;
+  const int t = n <= 90 ? old : 160 - n;  // forward to 90, then back
+  int b = -(40 - t) * 32;
+  if (b > 0) b = 0;
+  const int c = 2 * b + 320 <= 0 ? 2 * b + 320 : 0;
+  const float w = static_cast<float>(jscrw);
+  const float h = static_cast<float>(jscrh);
+
+  ResetDraw();
+  SetCol(50, 50, 0, 0.75f);
+  Triangle(c - 124.0f, -128, c + w + 132, h + 128, c - 124.0f, h + 128);
+  SetCol(50, 25, 0);
+  Triangle(-c - 128.0f, -128, w + 132 - c, -128, w + 132 - c, h + 128);
+
+  ResetDraw();
+  const bool portrait = ZOLT_Orientation == 1;
+  SetSize(portrait ? 1.5f : 2, portrait ? 1.5f : 2);
+  if (ZOLT_Font != 0) {
+    const EndWords words = WordsFor(ZOLT_EndReason);
+    const float mid = static_cast<float>(jscrh / 2);
+    Text(w * (portrait ? 0.4f : 0.35f), mid - b - 36, S(words.first), 1, 1);
+    Text(w * (portrait ? 0.6f : 0.65f), mid + b + 36, S(words.second), 1, 1);
+  }
+
+  if (n == 60) StopTune();
+  if (n == 70) PlaySFX(96, 1, 1, 0);
+  if (n == 90) ZOLT_GameMode = 1;
+  if (n > 160) {
+    ZOLT_EndofGame = 0;
+    ZOLT_EndReason = 0;
+  }
+  return 0;
+}

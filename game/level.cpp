@@ -4,7 +4,9 @@
 // enemies are placed around walls. Every decision is one draw of the kit's generator restarted
 // from the level seed, so the order of the draws below decides which level a seed gives.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "game/my_game.h"
@@ -33,7 +35,8 @@ constexpr float kLevelTime = 3659;  // updates: 61 seconds less one update
 // The products below are taken in double with the single-precision constants as they are, so
 // that a seed gives the same level on every build.
 double Draw() { return zolt::NextRandom(); }
-int FloorDraw(double scale, double add = 0) { return static_cast<int>(std::floor(Draw() * scale + add)); }
+// floor(r * scale + add); scale and add are never negative, so truncation is the floor.
+int FloorDraw(double scale, double add = 0) { return static_cast<int>(Draw() * scale + add); }
 
 // A straight run of 4, 6 or 8 cells.
 int RunLength() { return 2 * FloorDraw(2.99f, 2); }
@@ -63,15 +66,6 @@ void ClearBeyond(int lastX, int lastY) {
   for (int y = 0; y < game::kGridRows; ++y)
     for (int x = 0; x < game::kGridCols; ++x)
       if (x > lastX || y > lastY) world.grid[y][x] = game::Cell{};
-}
-
-bool NextToFloor(int x, int y, const Extent& e) {
-  const auto fx = static_cast<float>(x);
-  const auto fy = static_cast<float>(y);
-  return (x > 0 && CellTypeAt(x - 1, y) == game::kFloor) ||
-         (fx < e.W && CellTypeAt(x + 1, y) == game::kFloor) ||
-         (y > 0 && CellTypeAt(x, y - 1) == game::kFloor) ||
-         (fy < e.H && CellTypeAt(x, y + 1) == game::kFloor);
 }
 
 // Walks from (sx, sy), marking the route and placing walls at the turns. Returns false when
@@ -156,20 +150,65 @@ bool Walk(int sx, int sy, int dir, int turn, int count, const Extent& e) {
   return true;
 }
 
-// Grows floor and walls around the route: an empty cell next to floor becomes floor or,
-// eight times in a hundred, a wall, with a chance of seven in thirteen per pass.
+// The growth decisions as thresholds on the 24 bits of a draw, equal to the products they
+// stand for: r * 50 < 4 (a wall), and floor(r * 12.99f) <= 6 in double (the cell grows).
+constexpr uint32_t kWallBitsBelow = 1342178;  // n * 50 < 4 * 2^24
+constexpr uint32_t GrowBitsBelow() {
+  uint32_t low = 0, high = 1u << 24;  // the first n whose draw floors to 7 or more
+  while (low < high) {
+    const uint32_t mid = (low + high) / 2;
+    if (static_cast<int>(mid * zolt::kDrawScale * static_cast<double>(12.99f)) <= 6) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return low;
+}
+constexpr uint32_t kGrowBitsBelow = GrowBitsBelow();
+static_assert((kWallBitsBelow - 1) * zolt::kDrawScale * 50 < 4 && !(kWallBitsBelow * zolt::kDrawScale * 50 < 4));
+static_assert(static_cast<int>((kGrowBitsBelow - 1) * zolt::kDrawScale * static_cast<double>(12.99f)) == 6 &&
+              static_cast<int>(kGrowBitsBelow * zolt::kDrawScale * static_cast<double>(12.99f)) == 7);
+
+// Grows floor and walls around the route in four passes over the cells, x outer and y inner.
+// Every cell takes a draw (a wall eight times in a hundred, else floor); an empty cell next to
+// floor takes a second draw and with a chance of seven in thirteen becomes what the first
+// drew. Changes count at once for the cells that follow.
+//
+// This is the bulk of a generation, so the passes run on a compact copy of the cell types,
+// column by column as they are visited, with a void border all round: the column and row
+// beyond lastX and lastY are void too (no generation writes them), so a neighbour outside the
+// extents never counts as floor and the tests need no bounds checks. The second draw is taken
+// or not without a branch, since whether a cell qualifies is as good as random.
 void Grow(const Extent& e) {
+  static std::array<std::array<uint8_t, game::kGridRows + 2>, game::kGridCols + 2> types;
+  for (auto& column : types) column.fill(game::kVoid);
+  for (int x = 0; x <= e.lastX; ++x)
+    for (int y = 0; y <= e.lastY; ++y) types[x + 1][y + 1] = static_cast<uint8_t>(world.grid[y][x].CellType);
+
+  uint32_t state = zolt::Seed;
   for (int pass = 0; pass < kGrowthPasses; ++pass) {
-    for (int x = 0; x <= e.lastX; ++x) {
-      for (int y = 0; y <= e.lastY; ++y) {
-        const int kind = Draw() * 50 < 4 ? game::kWall : game::kFloor;
-        game::Cell& cell = world.grid[y][x];
-        if (cell.CellType == game::kVoid && NextToFloor(x, y, e) && FloorDraw(12.99f) <= 6) {
-          cell.CellType = kind;
-        }
+    for (int x = 1; x <= e.lastX + 1; ++x) {
+      const uint8_t* left = types[x - 1].data();
+      uint8_t* column = types[x].data();
+      const uint8_t* right = types[x + 1].data();
+      for (int y = 1; y <= e.lastY + 1; ++y) {
+        state = zolt::StepSeed(state);
+        const uint8_t kind = zolt::DrawBits(state) < kWallBitsBelow ? game::kWall : game::kFloor;
+        const uint8_t here = column[y];
+        const bool qualifies = here == game::kVoid && (left[y] == game::kFloor || right[y] == game::kFloor ||
+                                                       column[y - 1] == game::kFloor || column[y + 1] == game::kFloor);
+        const uint32_t second = zolt::StepSeed(state);
+        state = qualifies ? second : state;
+        const bool grows = qualifies && zolt::DrawBits(second) < kGrowBitsBelow;
+        column[y] = grows ? kind : here;
       }
     }
   }
+  zolt::Seed = state;
+
+  for (int x = 0; x <= e.lastX; ++x)
+    for (int y = 0; y <= e.lastY; ++y) world.grid[y][x].CellType = types[x + 1][y + 1];
 }
 
 // Puts the key on the route at least five cells from the start on both axes. Returns false

@@ -1,7 +1,130 @@
-// my_game.cpp: SKELETON - replaced by the kit frame-cycle implementation.
+// my_game.cpp: the game object's creation, its per-update screen dispatch and its render.
 #include "game/my_game.h"
 
-int MyGame::OnCreate() { app::SetUpdateRate(60); return 0; }
-int MyGame::OnResume() { return 0; }
-int MyGame::OnUpdate() { return 0; }
-int MyGame::OnRender() { return 0; }
+#include "game/particles.h"
+#include "game/world.h"
+#include "kit/controls.h"
+#include "kit/draw.h"
+#include "kit/frame.h"
+#include "kit/modes.h"
+#include "kit/profile.h"
+#include "kit/scores.h"
+
+using namespace zolt;
+
+namespace {
+
+// Clears what a game leaves behind: the grid, the player record and the particles.
+void ClearGameState() {
+  game::ClearWorld();
+  game::ResetParticles();
+  game::ResetStars();
+  ZOLT_EndofGame = 0;
+  ZOLT_EndReason = 0;
+}
+
+}  // namespace
+
+int MyGame::OnCreate() {
+  SetGameNumber(527);
+  ZOLT_AllowName = 1;
+  ZOLT_Levels = 3;
+  isOuya = 0;
+  ZOLT_AllowMouseControl = 1;
+  ZOLT_MixControls = 1;
+  HasQuit = 1;
+  app::SetUpdateRate(60);
+  // Particles are drawn by the kit's publishing step, over everything the screens queued.
+  ParticlesHook = [] { game::DoParticles(); };
+  game::Player& plr = game::world.plr;
+  ZOLT_ScorePlayer = {&plr.PlrScore, &plr.PlrLives, &plr.PlrScoreShown};
+
+  SetCLSCol(0, 0, 0, 1);
+  ResetDraw();
+  ZOLT_Loader = 1;
+  ZOLT_GameMode = 0;
+  Load();
+  LockKeys();  // the first screen waits until every control has been let go
+
+  ZOLT_OptCred = 0;
+  ZOLT_MenuPos[0] = 1;  // main menu
+  ZOLT_MenuPos[2] = 1;  // "Normal" preselected
+  ZOLT_MenuPos[5] = jscrw - 32;
+  LevelReady = 0;
+  ClearGameState();
+  Joy_Disable.fill(0);
+  SendScores(0);
+  ZOLT_ForceSend = 0;
+  return 0;
+}
+
+int MyGame::OnResume() {
+  ZOLT_CanSend = 1;
+  return 0;
+}
+
+// Runs the overlay screen chosen by ZOLT_OptCred. The options, credits and name entry screens
+// do not exist in this build, so a request for one is dropped rather than leaving the player on
+// a screen that shows nothing.
+static void OverlayDispatch() {
+  if (ZOLT_OptCred != 0) ZOLT_OptCred = 0;
+}
+
+int MyGame::OnUpdate() {
+  Sprtup = 0;
+  ResetDraw();
+  UpdateWorld();
+
+  bool dispatch = true;
+  if (ZOLT_Loader > 0) {
+    LoadScreen();
+    if (ZOLT_Loader != 0) dispatch = false;
+  }
+
+  if (dispatch) {
+    if (ZOLT_GameMode == 0) {
+      if (ZOLT_OptCred == 0) {
+        MainMenu();
+        if (ZOLT_EndofGame > 0) GameOver();
+      }
+      OverlayDispatch();
+    } else {
+      ZOLT_MenuPos[10] = -64;  // the menu's intro restarts when it shows again
+      if (ZOLT_OptCred != 0) {
+        OverlayDispatch();
+      } else if (ZOLT_GameMode == 1 || ZOLT_GameMode == 10 || ZOLT_GameMode == 11) {
+        if (ZOLT_GameMode == 1) {
+          GotoMenu();
+        } else if (ZOLT_GameMode == 10) {
+          if (ZOLT_EndofGame > 0) {
+            ZOLT_Paused = 0;  // no pausing while a game ends
+            Game();
+          } else if (ZOLT_Paused == 0) {
+            Game();
+          }
+          InGame();
+        } else {
+          GotoGame();
+        }
+        if (ZOLT_EndofGame > 0) GameOver();
+        OverlayDispatch();
+      } else if (ZOLT_EndofGame > 0) {
+        GameOver();
+        OverlayDispatch();
+      }
+    }
+  }
+
+  Buffer();
+  if (ZOLT_ForceSend == 1) {
+    ZOLT_CanSend = 1;
+    SendScores(0);
+    ZOLT_ForceSend = 0;
+  }
+  return 0;
+}
+
+int MyGame::OnRender() {
+  RenderWorld(0);
+  return 0;
+}

@@ -14,20 +14,6 @@ float GridExtent(int screenPixels, int margin) {
   return std::clamp(extent, kMinGridExtent, kMaxGridExtent);
 }
 
-Cell& CellAt(int x, int y) {
-  static Cell outside;
-  if (x < 0 || y < 0 || x >= kGridCols || y >= kGridRows) {
-    outside = Cell{};
-    return outside;
-  }
-  return world.grid[y][x];
-}
-
-int CellTypeAt(int x, int y) {
-  if (x < 0 || y < 0 || x >= kGridCols || y >= kGridRows) return kVoid;
-  return world.grid[y][x].CellType;
-}
-
 void ClearWorld() {
   for (auto& row : world.grid) row.fill(Cell{});
   world.plr = Player{};

@@ -101,11 +101,20 @@ struct World {
 };
 extern World world;
 
+inline bool InsideGrid(int x, int y) { return x >= 0 && y >= 0 && x < kGridCols && y < kGridRows; }
+
 // The cell at (x, y); positions outside the grid read as void and writes to them are
 // discarded.
-Cell& CellAt(int x, int y);
+inline Cell& CellAt(int x, int y) {
+  static Cell outside;
+  if (!InsideGrid(x, y)) {
+    outside = Cell{};
+    return outside;
+  }
+  return world.grid[y][x];
+}
 // The cell type at (x, y), void outside the grid.
-int CellTypeAt(int x, int y);
+inline int CellTypeAt(int x, int y) { return InsideGrid(x, y) ? world.grid[y][x].CellType : kVoid; }
 // Clears every cell and the player record (game start and creation).
 void ClearWorld();
 

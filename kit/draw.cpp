@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/files.h"
 #include "kit/frame.h"
 #include "kit/modes.h"
 #include "render/graphics.h"
@@ -191,6 +192,14 @@ String ImagePath(int slot, const String& name) {
   return path + name + S(".png");
 }
 
+// Whether frames of frameW x frameH, cut in reading order, all fit in a picture of w x h.
+bool FramesFit(int w, int h, int frameW, int frameH, int frames) {
+  if (frameW > w) return false;
+  const int columns = w / frameW;
+  const long rows = (frames + columns - 1) / columns;
+  return rows * frameH <= h;
+}
+
 int LoadImg(int slot, const String& name, int frameW, int frameH, int frames) {
   if (slot < 0 || slot >= static_cast<int>(ZOLT_Img.size())) return 0;
   ZOLT_ImgD[slot] = frames;
@@ -200,8 +209,17 @@ int LoadImg(int slot, const String& name, int frameW, int frameH, int frames) {
   // Without a graphics device (or with a nonsensical frame layout) nothing can be loaded;
   // the slot then stays empty and drawing it draws nothing.
   if (!graphics::device || frameW <= 0 || frameH <= 0 || frames <= 0) return 0;
-  ZOLT_Img[slot] = graphics::LoadImage2(ImagePath(slot, name), frameW, frameH, frames,
-                                        Image::MidHandle);
+  std::shared_ptr<gxtkSurface> surface =
+      graphics::device->LoadSurface(data::FixDataPath(ImagePath(slot, name)));
+  if (!surface) return 0;
+  // A picture too small for its frames is bad data, not a programming error: leave the slot
+  // empty rather than letting the image cutter stop the program.
+  const int w = surface->Width(), h = surface->Height();
+  if (!FramesFit(w, h, frameW, frameH, frames)) return 0;
+  auto image = std::make_shared<Image>();
+  image->Init2(std::move(surface), 0, 0, frameW, frameH, frames, Image::MidHandle, nullptr, 0, 0,
+               w, h);
+  ZOLT_Img[slot] = std::move(image);
   return 0;
 }
 

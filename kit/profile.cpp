@@ -281,7 +281,7 @@ int NewUser() {
 String MyName() {
   String name(13, u' ');
   for (size_t i = 0; i < name.size(); ++i) {
-    name[i] = static_cast<char16_t>(ZOLT_Username[i] + 32);
+    name[i] = static_cast<char16_t>(static_cast<unsigned>(ZOLT_Username[i]) + 32u);
   }
   if (name == u"Name         ") name = u"Enter Name   ";
   return name;

@@ -9,12 +9,7 @@
 namespace zolt {
 namespace {
 
-constexpr uint32_t kMultiplier = 1664525u;
-constexpr uint32_t kIncrement = 1013904223u;
 constexpr int kWarmUpSteps = 21;
-
-// Unsigned arithmetic wraps modulo 2^32, which is the generator's modulus.
-void Advance() { Seed = Seed * kMultiplier + kIncrement; }
 
 int ClampToInt(double value) {
   if (std::isnan(value)) return 0;
@@ -24,11 +19,6 @@ int ClampToInt(double value) {
 }
 
 }  // namespace
-
-double NextRandom() {
-  Advance();
-  return static_cast<double>(Seed >> 8) / 16777216.0;
-}
 
 float Rnd() { return static_cast<float>(NextRandom()); }
 float Rnd(float range) { return static_cast<float>(NextRandom() * range); }
@@ -50,7 +40,7 @@ void Reseed(int seed) {
     ZOLT_Seed = seed;
   }
   Seed = static_cast<uint32_t>(seed);  // negative seeds wrap modulo 2^32
-  for (int i = 0; i < kWarmUpSteps; ++i) Advance();
+  for (int i = 0; i < kWarmUpSteps; ++i) NextRandom();
 }
 
 void SeedRnd(int seed) { Reseed(seed); }

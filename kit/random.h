@@ -14,8 +14,17 @@ inline int ZOLT_Seed = 123456;   // the seed last given to Reseed / SeedRnd (a r
 
 // One step of the generator: r in [0, 1) with 24 bits, exact in both float and double. Code
 // whose results must not depend on float rounding (the level generator) uses r directly and
-// does its arithmetic in double.
-double NextRandom();
+// does its arithmetic in double. Inline: level generation takes tens of thousands of draws.
+// One step of the state; unsigned arithmetic wraps modulo 2^32, the generator's modulus.
+inline constexpr uint32_t StepSeed(uint32_t state) { return state * 1664525u + 1013904223u; }
+// The 24 bits a state yields: r = DrawBits(state) / 2^24.
+inline constexpr uint32_t DrawBits(uint32_t state) { return state >> 8; }
+inline constexpr double kDrawScale = 1.0 / 16777216.0;
+
+inline double NextRandom() {
+  Seed = StepSeed(Seed);
+  return static_cast<double>(DrawBits(Seed)) * kDrawScale;
+}
 
 float Rnd();                        // r
 float Rnd(float range);             // r * range

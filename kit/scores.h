@@ -1,16 +1,34 @@
-// scores.h: the game number, the online score exchange and the score displays.
+// scores.h: the game number, the online score exchange and the play screen's score strip.
 #pragma once
+
+#include <array>
+
+#include "host/zu_string.h"
 
 namespace zolt {
 
-inline int ZOLT_CanSend = 0;
-inline int ZOLT_ForceSend = 0;
+inline int ZOLT_CanSend = 0;      // 1 while a score exchange may be started
+inline int ZOLT_ForceSend = 0;    // 1 asks the next update to send whatever is due
+inline int ZOLT_OnlineBoard = 0;  // 1 once the online tables hold a reply
+// Online best five per game type t at entries 20t .. 20t + 4, best first, with the names beside.
+inline std::array<int, 10000> ZOLT_OnScore{};
+inline std::array<String, 10000> ZOLT_OnName{};
+
+// The player's score fields the strip reads (the game points these at its player record): the
+// score, the lives and the score as shown, which the strip eases toward the score.
+struct ScorePlayer {
+  float* score = nullptr;
+  float* lives = nullptr;
+  float* shown = nullptr;
+};
+inline ScorePlayer ZOLT_ScorePlayer;
 
 int SetGameNumber(int number);
-// Starts a score exchange when one is due; the online exchange is not built yet, so this does
-// nothing more.
+// Starts a score exchange when one is due. The online exchange is not built yet, so nothing is
+// ever sent and the online tables stay empty.
 int SendScores(int force);
-// The in-game score strip.
+// The score strip at the top of the play screen: the eased score, the lives and the next score
+// to beat online and in the local best five. spare and the further players' flags are unused.
 int ShowScores(int showLives, int spare, int more2, int more3, int more4, int more5);
 
 }  // namespace zolt

@@ -111,7 +111,8 @@ void gxtkSurface::SetSubData(int x, int y, int w, int h, const uint32_t* pixels,
   if (format != GL_RGBA || !pixels) return;
   // Clip to the surface: a rectangle reaching outside it must not write outside data.
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-  const int x1 = std::min(x + w, width), y1 = std::min(y + h, height);
+  const int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(x) + w, width));
+  const int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(y) + h, height));
   if (x1 <= x0 || y1 <= y0) return;
   if (!data) {
     // Parts never written stay transparent black.
@@ -200,6 +201,7 @@ gxtkGraphics::gxtkGraphics() {
 int gxtkGraphics::BeginRender() {
   width = HostWidth();
   height = HostHeight();
+  lastStats = stats;
   stats = GraphicsFrameStats{};
   GlBeginFrame();
   primCount = 0;
@@ -507,8 +509,11 @@ int gxtkGraphics::WritePixels2(gxtkSurface* surface, const uint32_t* pixels, int
 }
 
 // --- Device: OpenGL ---
+// None of these touch OpenGL before the host has made a context (glfwGraphicsSeq 0): a device
+// driven by a headless host keeps all its logic and simply draws nothing.
 
 void gxtkGraphics::GlBeginFrame() {
+  if (glfwGraphicsSeq == 0) return;
   glViewport(0, 0, width, height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -528,6 +533,7 @@ void gxtkGraphics::GlBeginFrame() {
 }
 
 void gxtkGraphics::GlDrawBatch(int type, int count, gxtkSurface* surface) {
+  if (glfwGraphicsSeq == 0) return;
   if (surface) {
     glEnable(GL_TEXTURE_2D);
     surface->Bind();
@@ -545,11 +551,13 @@ void gxtkGraphics::GlDrawBatch(int type, int count, gxtkSurface* surface) {
 }
 
 void gxtkGraphics::GlClear(float red, float green, float blue) {
+  if (glfwGraphicsSeq == 0) return;
   glClearColor(red / 255.0f, green / 255.0f, blue / 255.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void gxtkGraphics::GlBlend(int blend) {
+  if (glfwGraphicsSeq == 0) return;
   if (blend == 1) {
     glBlendFunc(GL_ONE, GL_ONE);
   } else {
@@ -558,6 +566,7 @@ void gxtkGraphics::GlBlend(int blend) {
 }
 
 void gxtkGraphics::GlScissor(bool enabled, int x, int y, int w, int h) {
+  if (glfwGraphicsSeq == 0) return;
   if (!enabled) {
     glDisable(GL_SCISSOR_TEST);
     return;
@@ -567,6 +576,10 @@ void gxtkGraphics::GlScissor(bool enabled, int x, int y, int w, int h) {
 }
 
 void gxtkGraphics::GlReadPixels(int x, int y, int w, int h, uint32_t* buffer) {
+  if (glfwGraphicsSeq == 0) {
+    std::fill(buffer, buffer + static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
+    return;
+  }
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, buffer);
 }

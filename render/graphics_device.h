@@ -106,7 +106,10 @@ class gxtkGraphics {
   // Draws and empties the batch if it holds anything.
   void Flush();
 
+  // Counts of the frame being rendered (since the last BeginRender).
   const GraphicsFrameStats& FrameStats() const { return stats; }
+  // Counts of the previous whole frame, for an overlay drawn while the current one is built.
+  const GraphicsFrameStats& LastFrameStats() const { return lastStats; }
 
   int width = 0;
   int height = 0;
@@ -138,6 +141,7 @@ class gxtkGraphics {
   virtual void GlReadPixels(int x, int y, int w, int h, uint32_t* buffer);
 
   GraphicsFrameStats stats;
+  GraphicsFrameStats lastStats;
 
  private:
   // Gives a surface drawn in a context that has no texture for it yet its texture (and so

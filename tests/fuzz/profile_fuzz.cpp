@@ -5,7 +5,9 @@
 // With clang the target is built as a libFuzzer program (not part of the test suite):
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DGORBULIN_SANITIZE=ON
 //   cmake --build build-fuzz -j2 --target fuzz_profile
-//   mkdir -p fuzz-corpus && build-fuzz/tests/fuzz_profile fuzz-corpus -max_total_time=60
+//   mkdir -p fuzz-corpus
+//   build-fuzz/tests/fuzz_profile fuzz-corpus -dict=tests/fuzz/profile.dict -max_len=200000
+// The dictionary gives the header and the field separator, which random search rarely finds.
 // With any compiler, fuzz_profile_replay_test replays deterministic inputs through the same
 // entry point as an ordinary test.
 #include <cstddef>
@@ -82,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const String text = DecodeText(std::string_view(reinterpret_cast<const char*>(data), size));
   LoadProfileText(text);
   CheckLoadedProfile();
-  CheckRoundTrip();
+  // Without the header nothing was read; the full save and reload would only slow the search.
+  if (text.starts_with(u"ZOLT_v2.0|")) CheckRoundTrip();
   return 0;
 }

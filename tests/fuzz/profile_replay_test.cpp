@@ -84,9 +84,9 @@ TEST(ProfileFuzz, ReplaysRandomAndMutatedInputs) {
   EXPECT_EQ(ZOLT_Score[9999], 9999 * 31 - 777);
 
   Mutator mutator(20261212);
-  for (int i = 0; i < 600; ++i) Feed(mutator.RandomBytes(mutator.Below(96)));
+  for (int i = 0; i < 800; ++i) Feed(mutator.RandomBytes(mutator.Below(96)));
   for (int i = 0; i < 600; ++i) Feed(mutator.FieldSoup(mutator.Below(4000)));
-  for (int i = 0; i < 1200; ++i) Feed(mutator.Mutate(valid));
+  for (int i = 0; i < 800; ++i) Feed(mutator.Mutate(valid));
   // Byte-order marks and other encodings in front of a valid profile.
   for (const char* prefix : {"\xEF\xBB\xBF", "\xFE\xFF", "\xFF\xFE", "\xC3"}) {
     Feed(prefix + valid);

@@ -184,13 +184,24 @@ TEST_F(DrawTest, LoadImgPathsAndFailures) {
   EXPECT_FLOAT_EQ(ZOLT_Img[3]->handleX, 16);  // centred handle
   EXPECT_FLOAT_EQ(ZOLT_Img[3]->handleY, 16);
 
+  // A picture too small for the frames asked for is left out instead of stopping the game.
+  LoadImg(4, S("short"), 32, 32, 5);  // 4 frames fit in 128 x 32, not 5
+  EXPECT_EQ(ZOLT_Img[4], nullptr);
+  LoadImg(4, S("wide"), 256, 16, 1);
+  EXPECT_EQ(ZOLT_Img[4], nullptr);
+  LoadImg(4, S("grid"), 64, 16, 4);  // two rows of two
+  ASSERT_NE(ZOLT_Img[4], nullptr);
+  EXPECT_EQ(ZOLT_Img[4]->Frames(), 4);
+
   gfx->failLoads = true;
   LoadImg(3, S("missing"), 32, 32, 4);  // a failed load empties the slot
   EXPECT_EQ(ZOLT_Img[3], nullptr);
   EXPECT_EQ(ZOLT_ImgD[3], 4);
+  const size_t loads = gfx->loadedPaths.size();
   LoadImg(150, S("x"), 32, 32, 1);  // out of the table: ignored
   LoadImg(-1, S("x"), 32, 32, 1);
-  EXPECT_EQ(gfx->loadedPaths.size(), 3u);
+  LoadImg(5, S("x"), 0, 32, 1);
+  EXPECT_EQ(gfx->loadedPaths.size(), loads);
 }
 
 // --- Replay ---
@@ -245,6 +256,7 @@ TEST_F(ReplayTest, ImagesDrawCentredScaledAndEmptySlotsDrawNothing) {
   ASSERT_NE(ZOLT_Img[4], nullptr);
   DrawImg(4, 100, 50, 2);
   DrawImg(5, 100, 50, 0);  // never loaded
+  DrawImg(4, 100, 50, -1);  // a negative frame has no picture
   SetSize(2, -37171);
   DrawImg(4, 200, 50, 1);
   PublishAndRender();

@@ -106,15 +106,21 @@ TEST_F(FrameTest, OverscanShrinksAndShiftsTheReplay) {
   SetDeviceSize(1600, 1200);
   ZOLT_Set[Overscan] = 5;
   Rect(0, 0, 1, 1);
+  SetSkew(0.5f, 0);
+  Rect(0, 0, 1, 1);
   std::copy(ZOLT_Draw.begin(), ZOLT_Draw.end(), ZOLT_Buffer.begin());
-  Bufferup = 1;
+  Bufferup = Sprtup;
   Render();
   const auto rects = gfx->Ops("rect");
-  ASSERT_EQ(rects.size(), 2u);
+  ASSERT_EQ(rects.size(), 3u);
   const float s = 2 * (1 - 10.0f / 101);
   EXPECT_FLOAT_EQ(rects[1].ix, s);
   EXPECT_FLOAT_EQ(rects[1].tx, 50 * s);
   EXPECT_FLOAT_EQ(rects[1].ty, 37.5f * s);
+  // A skewed record stays inside the overscan frame.
+  EXPECT_FLOAT_EQ(rects[2].jx, 0.5f);
+  EXPECT_FLOAT_EQ(rects[2].ix, s);
+  EXPECT_FLOAT_EQ(rects[2].tx, 50 * s);
 }
 
 TEST_F(FrameTest, ClearColourEasesASixteenthPerUpdate) {

@@ -221,10 +221,13 @@ TEST_F(TextTest, LoadFontUsesTheImageSlotRule) {
   EXPECT_EQ(ZOLT_Font, 99);
   EXPECT_EQ(ZOLT_ImgD[99], 128);
   ASSERT_EQ(gfx->loadedPaths.size(), 1u);
-  EXPECT_EQ(Narrow(gfx->loadedPaths[0]), "kestle://data/527/font.png");
+  EXPECT_EQ(Narrow(gfx->loadedPaths[0]), "kestle://data/common/font.png");
   ASSERT_NE(ZOLT_Img[99], nullptr);
   EXPECT_EQ(ZOLT_Img[99]->Frames(), 128);
   EXPECT_FLOAT_EQ(ZOLT_Img[99]->handleX, 32);
+  LoadFont(20, S("font"));  // a game slot
+  EXPECT_EQ(Narrow(gfx->loadedPaths[1]), "kestle://data/527/font.png");
+  EXPECT_EQ(ZOLT_Font, 20);
 }
 
 TEST(StringHelpers, RstrLeftRight) {

@@ -145,6 +145,7 @@ TEST_F(DeviceTest, QuadsFlushWhenTheBatchIsFullAndAtEndRender) {
   dev.BeginRender();
   EXPECT_EQ(dev.FrameStats().drawCalls, 0);
   EXPECT_EQ(dev.FrameStats().flushedVertices, 0);
+  EXPECT_EQ(dev.LastFrameStats().drawCalls, 2);
 }
 
 TEST_F(DeviceTest, QuadIndicesSplitEachQuadIntoTwoTriangles) {

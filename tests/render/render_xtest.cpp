@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -33,19 +34,31 @@ void OpenWindow() {
   glfwGraphicsSeq += 1;
 }
 
-class RenderTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
+// GLFW, the window and the device live for the whole program: every suite draws into them.
+class WindowEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    glfwSetErrorCallback([](int code, const char* text) {
+      std::fprintf(stderr, "GLFW error %d: %s\n", code, text);
+    });
     ASSERT_TRUE(glfwInit());
     OpenWindow();
     graphics::SetGraphicsDevice(std::make_shared<gxtkGraphics>());
   }
-  static void TearDownTestSuite() {
+  void TearDown() override {
     graphics::SetGraphicsDevice(nullptr);
-    glfwDestroyWindow(gWindow);
+    if (gWindow) glfwDestroyWindow(gWindow);
     glfwTerminate();
   }
-  void SetUp() override { Begin(0, 0, 0); }
+};
+const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new WindowEnvironment);
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(gWindow, nullptr);
+    Begin(0, 0, 0);
+  }
 
   gxtkGraphics& Dev() { return *graphics::device; }
   // Starts a frame as the delegate does, cleared to the given colour.
@@ -232,7 +245,6 @@ TEST_F(RenderTest, BatchesBecomeDrawCalls) {
 class ImageFileTest : public RenderTest {
  protected:
   static void SetUpTestSuite() {
-    RenderTest::SetUpTestSuite();
     dir = std::filesystem::temp_directory_path() / ("gorbulin_xrender_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::vector<std::pair<std::string, std::string>> files = {
@@ -247,7 +259,6 @@ class ImageFileTest : public RenderTest {
   }
   static void TearDownTestSuite() {
     std::filesystem::remove_all(dir);
-    RenderTest::TearDownTestSuite();
   }
   static String Path(const char* name) { return FromBytes((dir / name).string()); }
   static inline std::filesystem::path dir;

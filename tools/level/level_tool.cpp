@@ -65,11 +65,17 @@ int ParseOptions(int argc, char** argv, Options& options) {
     if (equals != std::string_view::npos) {
       value = arg.substr(equals + 1);
       arg = arg.substr(0, equals);
-    } else if (i + 1 < argc) {
-      value = argv[++i];
-    } else {
-      std::fprintf(stderr, "gorbulin-level: %s needs a value\n", argv[i]);
+    }
+    if (arg != "--seed" && arg != "--level" && arg != "--type" && arg != "--screen" && arg != "--count") {
+      std::fprintf(stderr, "gorbulin-level: unknown argument %s\n", argv[i]);
       return 2;
+    }
+    if (equals == std::string_view::npos) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "gorbulin-level: %s needs a value\n", argv[i]);
+        return 2;
+      }
+      value = argv[++i];
     }
     bool good = false;
     if (arg == "--seed") {
@@ -80,11 +86,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
       good = ParseInt(value, 1, 3, options.type);
     } else if (arg == "--screen") {
       good = ParseScreen(value, options);
-    } else if (arg == "--count") {
-      good = ParseInt(value, 1, 100000, options.count);
     } else {
-      std::fprintf(stderr, "gorbulin-level: unknown option %.*s\n", static_cast<int>(arg.size()), arg.data());
-      return 2;
+      good = ParseInt(value, 1, 100000, options.count);
     }
     if (!good) {
       std::fprintf(stderr, "gorbulin-level: bad value for %.*s: %.*s\n", static_cast<int>(arg.size()), arg.data(),
