@@ -12,12 +12,9 @@
 
 namespace app {
 namespace {
-// The host, taken from ZuGame::_game whenever one exists, so that a host created after this
-// module's globals (or replaced, as in tests) is the one used.
-ZuGame* Host() {
-  if (ZuGame::_game) _game = ZuGame::_game;
-  return _game;
-}
+// The host: always the current ZuGame::_game, so that a host created after this module's
+// globals, or replaced as in tests and tools, is the one used and a destroyed one never is.
+ZuGame* Host() { return _game = ZuGame::_game; }
 }  // namespace
 }  // namespace app
 

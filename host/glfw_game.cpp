@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/files.h"
+#include "host/input_device.h"
 #include "host/joystick.h"
 #include "host/runtime.h"
 
@@ -338,8 +339,8 @@ void ZuGlfwGame::OnWindowClose(GLFWwindow*) {
   // The request is turned into the close key; the game decides (and normally ends the
   // process while handling the key-down).
   glfwSetWindowShouldClose(host->_window, GLFW_FALSE);
-  host->KeyEvent(ZuGameEvent::KeyDown, 432);
-  host->KeyEvent(ZuGameEvent::KeyUp, 432);
+  host->KeyEvent(ZuGameEvent::KeyDown, KEY_CLOSE);
+  host->KeyEvent(ZuGameEvent::KeyUp, KEY_CLOSE);
 }
 
 // --- Joysticks ---

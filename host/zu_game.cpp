@@ -11,9 +11,25 @@
 
 ZuGame* ZuGame::_game = nullptr;
 
-ZuGame::ZuGame() { _game = this; }
+namespace {
+// Hosts alive, oldest first. The program has exactly one; tests and tools may briefly make a
+// second one, and when it goes the first becomes the host again instead of none (or a
+// dangling one) being left behind.
+std::vector<ZuGame*>& LiveHosts() {
+  static std::vector<ZuGame*> hosts;
+  return hosts;
+}
+}  // namespace
+
+ZuGame::ZuGame() {
+  LiveHosts().push_back(this);
+  _game = this;
+}
+
 ZuGame::~ZuGame() {
-  if (_game == this) _game = nullptr;
+  auto& hosts = LiveHosts();
+  std::erase(hosts, this);
+  if (_game == this) _game = hosts.empty() ? nullptr : hosts.back();
 }
 
 void ZuGame::SetDelegate(ZuGameDelegate* delegate) { _delegate = delegate; }

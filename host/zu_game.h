@@ -50,7 +50,8 @@ struct ZuDisplayMode {
   int hertz = 0;
 };
 
-// The abstract host. Exactly one instance exists; its constructor stores itself in _game.
+// The abstract host. Exactly one instance exists in the program; its constructor stores itself
+// in _game (and when a later one is destroyed, _game returns to the one made before it).
 // It holds the delegate and the run state, guards every call into the delegate, and provides
 // files, paths, the state file, the date and the joystick interface. Platform hosts
 // (ZuGlfwGame, and ZuHeadlessGame for tests) override what needs a window or a clock.

@@ -174,6 +174,18 @@ TEST_F(AppTest, DesktopModeFallsBackToTheDeviceSize) {
   EXPECT_EQ(app::DesktopMode()->Height(), 500);
 }
 
+TEST_F(AppTest, AShortLivedSecondHostHandsBackToTheFirst) {
+  {
+    ZuHeadlessGame other;
+    other.now = 2;
+    EXPECT_EQ(app::Millisecs(), 2000);
+  }
+  EXPECT_EQ(ZuGame::_game, &host);
+  host.now = 3;
+  EXPECT_EQ(app::Millisecs(), 3000);
+  EXPECT_EQ(app::_game, &host);
+}
+
 using AppDeathTest = AppTest;
 
 TEST_F(AppDeathTest, CloseAndBackKeysEndTheProgramWithStatusZero) {

@@ -13,7 +13,7 @@ target_link_libraries(send_wm_delete PRIVATE X11::X11)
 # or other window tests on the same machine) can both pick the same one. Starting the search
 # at a number taken from the shell's process id keeps this test out of that race.
 add_test(NAME host_window_close
-         COMMAND sh -c "exec \"$0\" -a -n $((200 + $$ % 500)) -s '-screen 0 1280x1024x24' \"$@\""
+         COMMAND sh -c "exec \"$0\" -a -n $((200 + $$ % 500)) -s '-screen 0 1280x1024x24 -noreset' \"$@\""
                  ${XVFB_RUN} ${CMAKE_CURRENT_LIST_DIR}/window_close_test.sh
                  $<TARGET_FILE:gorbulin> $<TARGET_FILE:send_wm_delete>)
 set_tests_properties(host_window_close PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}" TIMEOUT 120)

@@ -33,8 +33,9 @@ class InputDelegate : public ZuGameDelegate {
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // When several X servers start at once, xvfb-run can hand over before its server accepts
-    // connections: give it a few seconds.
+    // An X server that resets after its last client left (each test closes GLFW), or that
+    // several test runs start at once, may refuse connections for a moment: allow a few
+    // seconds.
     bool ready = glfwInit();
     for (int tries = 0; !ready && tries < 100; ++tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
