@@ -37,9 +37,9 @@ struct Cell {
 // (jscrh - 32) / 24. They are held within these limits so that every screen gets a level that
 // can be generated and fits the grid: below about ten cells the key can never lie five cells
 // from the start on both axes, and a screen much larger than 800 virtual pixels would outgrow
-// the grid. Every screen the kit makes from a landscape or portrait window up to 3.2 : 1 lies
-// inside the limits, so only extreme window shapes are affected; their grid may then reach
-// past the edge of the virtual screen.
+// the grid. The limits leave every virtual screen of at least 352 x 320 alone (windows up to
+// 2.5 : 1 landscape or 2.27 : 1 portrait); on narrower shapes the grid keeps twelve cells and
+// may reach past the edge of the virtual screen, but a level is still made and stays inside.
 inline constexpr float kCellPixels = 24;
 inline constexpr float kMinGridExtent = 12;
 inline constexpr float kMaxGridExtent = 40;

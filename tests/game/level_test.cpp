@@ -15,6 +15,7 @@
 #include "kit/frame.h"
 #include "kit/modes.h"
 #include "kit/random.h"
+#include "kit/sound.h"
 
 namespace {
 
@@ -108,7 +109,9 @@ constexpr float kFailingSeed = 0;       // the level after it (1735) fails all e
 }  // namespace
 
 TEST_F(Level, ReferenceLevel) {
+  zolt::ZOLT_LastTune.clear();
   ASSERT_EQ(Generate(kReferenceSeed, 3), 1);
+  EXPECT_EQ(zolt::ZOLT_LastTune, u"raddish");  // a ready level starts the tune
   const game::Player& plr = world.plr;
 
   EXPECT_EQ(plr.LevelSeed, 10410);
@@ -183,7 +186,9 @@ TEST_F(Level, SeedAloneDecidesAllButTheTileSet) {
 TEST_F(Level, FailedSeedIsSkippedByTheNextCall) {
   world.plr.PlrScore = 120;
   world.plr.PlrWinTicks = 50;
+  zolt::ZOLT_LastTune.clear();
   EXPECT_EQ(Generate(kFailingSeed, 2), 0);
+  EXPECT_TRUE(zolt::ZOLT_LastTune.empty());  // no tune while no level is ready
   EXPECT_EQ(world.generation.seed, 1735);
   EXPECT_EQ(world.generation.attempts, 11);
   EXPECT_FALSE(world.generation.ready);
