@@ -16,4 +16,5 @@ add_test(NAME host_window_close
          COMMAND sh -c "exec \"$0\" -a -n $((200 + $$ % 500)) -s '-screen 0 1280x1024x24 -noreset' \"$@\""
                  ${XVFB_RUN} ${CMAKE_CURRENT_LIST_DIR}/window_close_test.sh
                  $<TARGET_FILE:gorbulin> $<TARGET_FILE:send_wm_delete>)
-set_tests_properties(host_window_close PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}" TIMEOUT 120)
+set_tests_properties(host_window_close PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}" TIMEOUT 120
+                     RESOURCE_LOCK xvfb)
