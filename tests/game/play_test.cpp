@@ -63,6 +63,26 @@ TEST_F(PlayTest, RollsRightUntilAWallAndBumps) {
   }
 }
 
+TEST_F(PlayTest, OfSeveralHeldDirectionsTheLastAcceptedWinsAndRollsIgnoreInput) {
+  DisableEnemies();
+  game::CellAt(16, 18).CellType = game::kFloor;  // up is free
+  game::CellAt(17, 19).CellType = game::kFloor;  // right is free
+  game::CellAt(18, 19).CellType = game::kWall;
+  game::CellAt(15, 19).CellType = game::kWall;   // left is blocked
+  Harness::Hold(KEY_UP);
+  Harness::Hold(KEY_RIGHT);
+  Harness::Hold(KEY_LEFT);
+  h.Update();
+  EXPECT_EQ(plr.PlrMove, game::kRight);
+  EXPECT_EQ(sounds, (std::vector<int>{6, 6}));  // up and right accepted, left refused
+  Harness::ReleaseAll();
+  Harness::Hold(KEY_DOWN);  // held while rolling: ignored
+  h.Update(4);
+  EXPECT_EQ(plr.PlrX, 17);
+  EXPECT_EQ(plr.PlrY, 19);
+  EXPECT_EQ(CountSound(6), 2);
+}
+
 TEST_F(PlayTest, FiveStepsOfARollReachTheNextCellExactly) {
   DisableEnemies();
   game::CellAt(17, 19).CellType = game::kFloor;
