@@ -220,14 +220,7 @@ int Transform(float a, float b, float cc, float d, float e, float f) {
   const float ix = a * c.ix + b * c.jx, iy = a * c.iy + b * c.jy;
   const float jx = cc * c.ix + d * c.jx, jy = cc * c.iy + d * c.jy;
   const float tx = e * c.ix + f * c.jx + c.tx, ty = e * c.iy + f * c.jy + c.ty;
-  c.ix = ix;
-  c.iy = iy;
-  c.jx = jx;
-  c.jy = jy;
-  c.tx = tx;
-  c.ty = ty;
-  MatrixChanged();
-  return 0;
+  return SetMatrix(ix, iy, jx, jy, tx, ty);
 }
 
 int Transform2(const float* m) { return Transform(m[0], m[1], m[2], m[3], m[4], m[5]); }
