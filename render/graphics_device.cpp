@@ -355,16 +355,7 @@ int gxtkGraphics::DrawRect(float x, float y, float w, float h) {
   Vertex* v = Begin(4, 4, nullptr);
   const float xs[4] = {x, x + w, x + w, x};
   const float ys[4] = {y, y, y + h, y + h};
-  for (int k = 0; k < 4; ++k) {
-    if (transformed) {
-      v[k].x = xs[k] * ix + ys[k] * jx + tx;
-      v[k].y = xs[k] * iy + ys[k] * jy + ty;
-    } else {
-      v[k].x = xs[k];
-      v[k].y = ys[k];
-    }
-    v[k].color = color;
-  }
+  for (int k = 0; k < 4; ++k) PutVertex(v[k], xs[k], ys[k]);
   return 0;
 }
 
@@ -394,14 +385,7 @@ int gxtkGraphics::DrawOval(float x, float y, float w, float h) {
     // Starts at the right end of the horizontal axis and runs through the top (y up).
     const float px = cx + std::cos(theta) * xr;
     const float py = cy - std::sin(theta) * yr;
-    if (transformed) {
-      v[i].x = px * ix + py * jx + tx;
-      v[i].y = px * iy + py * jy + ty;
-    } else {
-      v[i].x = px;
-      v[i].y = py;
-    }
-    v[i].color = color;
+    PutVertex(v[i], px, py);
   }
   return 0;
 }
@@ -410,17 +394,7 @@ int gxtkGraphics::DrawPoly(const float* xy, int count) {
   const int n = count / 2;
   if (!xy || n < 1 || n > kMaxVertices) return 0;
   Vertex* v = Begin(n, n, nullptr);
-  for (int k = 0; k < n; ++k) {
-    const float px = xy[2 * k], py = xy[2 * k + 1];
-    if (transformed) {
-      v[k].x = px * ix + py * jx + tx;
-      v[k].y = px * iy + py * jy + ty;
-    } else {
-      v[k].x = px;
-      v[k].y = py;
-    }
-    v[k].color = color;
-  }
+  for (int k = 0; k < n; ++k) PutVertex(v[k], xy[2 * k], xy[2 * k + 1]);
   return 0;
 }
 
@@ -432,16 +406,9 @@ int gxtkGraphics::DrawPoly2(const float* xyuv, int count, gxtkSurface* surface, 
   Vertex* v = Begin(n, n, surface);
   for (int k = 0; k < n; ++k) {
     const float* q = xyuv + 4 * k;
-    if (transformed) {
-      v[k].x = q[0] * ix + q[1] * jx + tx;
-      v[k].y = q[0] * iy + q[1] * jy + ty;
-    } else {
-      v[k].x = q[0];
-      v[k].y = q[1];
-    }
+    PutVertex(v[k], q[0], q[1]);
     v[k].u = (q[2] + static_cast<float>(srcx)) * surface->uscale;
     v[k].v = (q[3] + static_cast<float>(srcy)) * surface->vscale;
-    v[k].color = color;
   }
   return 0;
 }
@@ -471,16 +438,9 @@ void gxtkGraphics::QueueSurfaceQuad(gxtkSurface* surface, float x, float y, int 
   const float us[4] = {u0, u1, u1, u0};
   const float vs[4] = {v0, v0, v1, v1};
   for (int k = 0; k < 4; ++k) {
-    if (transformed) {
-      v[k].x = xs[k] * ix + ys[k] * jx + tx;
-      v[k].y = xs[k] * iy + ys[k] * jy + ty;
-    } else {
-      v[k].x = xs[k];
-      v[k].y = ys[k];
-    }
+    PutVertex(v[k], xs[k], ys[k]);
     v[k].u = us[k];
     v[k].v = vs[k];
-    v[k].color = color;
   }
 }
 

@@ -147,6 +147,17 @@ class gxtkGraphics {
   // Gives a surface drawn in a context that has no texture for it yet its texture (and so
   // its true scales) before its texture coordinates are computed.
   static void RefreshScales(gxtkSurface* surface);
+  // Stores the position (x, y), through the current matrix, and the current colour in v.
+  void PutVertex(Vertex& v, float x, float y) const {
+    if (transformed) {
+      v.x = x * ix + y * jx + tx;
+      v.y = x * iy + y * jy + ty;
+    } else {
+      v.x = x;
+      v.y = y;
+    }
+    v.color = color;
+  }
   // One textured quad of the source rectangle (source pixels) at (x, y).
   void QueueSurfaceQuad(gxtkSurface* surface, float x, float y, int srcx, int srcy, int srcw,
                         int srch);
