@@ -187,33 +187,35 @@ Mask Mask::Dilated(float r) const {
   return out;
 }
 
+// One box-blur pass along a line of n values, in place: each value becomes the mean of the
+// 2 * radius + 1 values around it, with zeros beyond the ends.
+static void BoxBlurLine(std::vector<float>& line, std::vector<float>& out, int n, int radius) {
+  const float norm = 1.0f / (2 * radius + 1);
+  float sum = 0;
+  for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < n) ? line[i] : 0;
+  for (int i = 0; i < n; ++i) {
+    out[i] = sum * norm;
+    const int leaving = i - radius, entering = i + radius + 1;
+    if (leaving >= 0) sum -= line[leaving];
+    if (entering < n) sum += line[entering];
+  }
+}
+
 Mask Mask::Blurred(int radius) const {
   Mask a = *this;
   if (radius <= 0) return a;
   std::vector<float> line(std::max(width, height));
-  float norm = 1.0f / (2 * radius + 1);
+  std::vector<float> out(line.size());
   for (int pass = 0; pass < 3; ++pass) {
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) line[x] = a.At(x, y);
-      float sum = 0;
-      for (int x = -radius; x <= radius; ++x) sum += (x >= 0 && x < width) ? line[x] : 0;
-      for (int x = 0; x < width; ++x) {
-        a.At(x, y) = sum * norm;
-        int out = x - radius, in = x + radius + 1;
-        if (out >= 0) sum -= line[out];
-        if (in < width) sum += line[in];
-      }
+      BoxBlurLine(line, out, width, radius);
+      for (int x = 0; x < width; ++x) a.At(x, y) = out[x];
     }
     for (int x = 0; x < width; ++x) {
       for (int y = 0; y < height; ++y) line[y] = a.At(x, y);
-      float sum = 0;
-      for (int y = -radius; y <= radius; ++y) sum += (y >= 0 && y < height) ? line[y] : 0;
-      for (int y = 0; y < height; ++y) {
-        a.At(x, y) = sum * norm;
-        int out = y - radius, in = y + radius + 1;
-        if (out >= 0) sum -= line[out];
-        if (in < height) sum += line[in];
-      }
+      BoxBlurLine(line, out, height, radius);
+      for (int y = 0; y < height; ++y) a.At(x, y) = out[y];
     }
   }
   return a;
