@@ -2,14 +2,9 @@
 // the way the host decodes the state file, loaded, and the loaded profile is checked: values
 // within their ranges, and saving then loading again reproduces it exactly.
 //
-// With clang the target is built as a libFuzzer program (not part of the test suite):
-//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DGORBULIN_SANITIZE=ON
-//   cmake --build build-fuzz -j2 --target fuzz_profile
-//   mkdir -p fuzz-corpus
-//   build-fuzz/tests/fuzz_profile fuzz-corpus -dict=tests/fuzz/profile.dict -max_len=200000
-// The dictionary gives the header and the field separator, which random search rarely finds.
-// With any compiler, fuzz_profile_replay_test replays deterministic inputs through the same
-// entry point as an ordinary test.
+// tools/fuzz.sh profile SECONDS searches with it; the dictionary gives the header and the field
+// separator, which random search rarely finds. fuzz_profile_replay_test also feeds it
+// deterministic random and mutated state files as an ordinary test.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
