@@ -6,6 +6,7 @@
 #include "kit/controls.h"
 #include "kit/draw.h"
 #include "kit/frame.h"
+#include "kit/launch.h"
 #include "kit/modes.h"
 #include "kit/profile.h"
 #include "kit/scores.h"
@@ -34,6 +35,7 @@ int MyGame::OnCreate() {
   ZOLT_MixControls = 1;
   HasQuit = 1;
   app::SetUpdateRate(60);
+  ZOLT_Fullscreen = ZOLT_Launch.fullscreen ? 1 : 0;  // the host made the first window so
   // Particles are drawn by the kit's publishing step, over everything the screens queued.
   ParticlesHook = [] { game::DoParticles(); };
   game::Player& plr = game::world.plr;

@@ -115,6 +115,10 @@ inline Cell& CellAt(int x, int y) {
 }
 // The cell type at (x, y), void outside the grid.
 inline int CellTypeAt(int x, int y) { return InsideGrid(x, y) ? world.grid[y][x].CellType : kVoid; }
+// The LevelSeed to hold before MyGame::NewLevel so that the level it makes uses `seed`
+// (0 .. 12345677): NewLevel first moves on by one step of the seed chain.
+float LevelSeedBefore(int seed);
+
 // Clears every cell and the player record (game start and creation).
 void ClearWorld();
 

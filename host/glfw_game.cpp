@@ -111,7 +111,11 @@ ZuGlfwGame::~ZuGlfwGame() {
 // --- Loop ---
 
 void ZuGlfwGame::Run() {
-  SetDeviceWindow(640, 480, kWindowResizable | kWindowDecorated);
+  if (startFullscreen && _desktopMode.width > 0 && _desktopMode.height > 0) {
+    SetDeviceWindow(_desktopMode.width, _desktopMode.height, kWindowFullscreen);
+  } else {
+    SetDeviceWindow(640, 480, kWindowResizable | kWindowDecorated);
+  }
   StartGame();
   while (!glfwWindowShouldClose(_window)) LoopPass();
 }

@@ -28,6 +28,9 @@ class ZuGlfwGame : public ZuLoopGame {
   ~ZuGlfwGame() override;
 
   static ZuGlfwGame* _glfwGame;
+  // Set before Main: the first window is fullscreen at the desktop size instead of a
+  // 640 x 480 window (falls back to the window when no desktop mode is known).
+  static inline bool startFullscreen = false;
 
   // The fixed-rate loop: creates the 640 x 480 window, starts the game and runs passes until
   // the window is asked to close for good (a close request from the window system ends the
