@@ -75,7 +75,7 @@ int ZuGame::SaveState(const String& state) {
   // plain paths; honour that as OpenFile would.
   const String mapped = PathToFilePath(S(kStatePath));
   if (mapped.empty()) return -1;
-  return ReplaceFileAtomically(ToUtf8(mapped), EncodeState(state));
+  return ReplaceFileAtomically(ToPathBytes(mapped), EncodeState(state));
 }
 
 String ZuGame::LoadState() { return LoadString(S(kStatePath)); }
@@ -91,7 +91,7 @@ String ZuGame::LoadString(const String& path) {
 FILE* ZuGame::OpenFile(const String& path, const String& mode) {
   const String mapped = PathToFilePath(path);
   if (mapped.empty()) return nullptr;
-  return std::fopen(ToUtf8(mapped).c_str(), Narrow(mode).c_str());
+  return std::fopen(ToPathBytes(mapped).c_str(), Narrow(mode).c_str());
 }
 
 std::unique_ptr<unsigned char[]> ZuGame::LoadData(const String& path, int* length) {

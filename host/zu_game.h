@@ -95,7 +95,8 @@ class ZuGame {
   virtual void SetSwapInterval(int interval);
   virtual String PathToFilePath(const String& path);
   // Opens the mapped path; null when the mapping is empty or the open fails.
-  // The path is handed to the operating system as UTF-8.
+  // The path is handed to the operating system as the bytes ToPathBytes gives: UTF-8, and a
+  // path that came from the file system (the executable's directory) exactly as it came.
   FILE* OpenFile(const String& path, const String& mode);
   // The whole file, or null; the byte count goes to *length.
   std::unique_ptr<unsigned char[]> LoadData(const String& path, int* length);
