@@ -126,7 +126,8 @@ void ZuGlfwGame::UpdateEvents() {
   } else {
     glfwPollEvents();
   }
-  FocusChanged(glfwGetWindowAttrib(_window, GLFW_FOCUSED) != 0);
+  FocusChanged(glfwGetWindowAttrib(_window, GLFW_FOCUSED) != 0,
+               glfwGetWindowAttrib(_window, GLFW_ICONIFIED) != 0);
 }
 
 double ZuGlfwGame::GetTime() { return glfwGetTime(); }

@@ -17,7 +17,7 @@ void ZuHeadlessGame::Sleep(double seconds) {
 
 void ZuHeadlessGame::UpdateEvents() {
   if (onEvents) onEvents();
-  FocusChanged(focused);
+  FocusChanged(focused, iconified);
 }
 
 void ZuHeadlessGame::SetDeviceWindow(int width, int height, int flags) {

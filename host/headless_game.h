@@ -46,6 +46,8 @@ class ZuHeadlessGame : public ZuLoopGame {
   int swaps = 0;
   // Whether the "window" has focus; applied after the events of every pass.
   bool focused = true;
+  // Whether the "window" is minimised; applied with the focus.
+  bool iconified = false;
   // Called where the window host polls its events: a test injects input here.
   std::function<void()> onEvents;
 

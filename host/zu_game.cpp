@@ -207,8 +207,12 @@ void ZuLoopGame::SetUpdateRate(int updatesPerSecond) {
 }
 
 void ZuLoopGame::LoopPass() {
-  RenderGame();
-  SwapBuffers();
+  // A minimised window shows nothing, so there is nothing to draw; the pass only waits for
+  // the window system's next event.
+  if (!_iconified) {
+    RenderGame();
+    SwapBuffers();
+  }
   if (_nextUpdate != 0) {
     const double delay = _nextUpdate - GetTime();
     if (delay > 0) Sleep(delay);
@@ -231,15 +235,15 @@ void ZuLoopGame::LoopPass() {
   _nextUpdate = 0;
 }
 
-void ZuLoopGame::FocusChanged(bool focused) {
-  if (focused) {
-    _hadFocus = true;
-    if (_suspended) {
-      ResumeGame();
-      _nextUpdate = 0;
-    }
-  } else if (_hadFocus && !_suspended) {
+void ZuLoopGame::FocusChanged(bool focused, bool iconified) {
+  _iconified = iconified;
+  if (focused) _hadFocus = true;
+  const bool away = iconified || (!focused && _hadFocus);
+  if (away && !_suspended) {
     SuspendGame();
+    _nextUpdate = 0;
+  } else if (!away && _suspended) {
+    ResumeGame();
     _nextUpdate = 0;
   }
 }

@@ -146,13 +146,17 @@ class ZuLoopGame : public ZuGame {
   // Also restarts the schedule: the next pass begins a fresh one at the then-current time.
   void SetUpdateRate(int updatesPerSecond) override;
 
-  // One pass of the loop: render and swap once, sleep until the next update is due, poll
-  // events, then (unless suspended) one update at rate 0, else one to four updates.
+  // One pass of the loop: render and swap once (not while minimised), sleep until the next
+  // update is due, poll events, then (unless suspended) one update at rate 0, else one to
+  // four updates.
   void LoopPass();
   // Applies the window's focus as seen after event polling: losing focus suspends the game
   // (only once the window has had focus since it was created), regaining it resumes it.
-  // Both restart the schedule so that no burst of updates follows a pause.
-  void FocusChanged(bool focused);
+  // A minimised (iconified) window suspends it too, whatever its focus, and a restored one
+  // resumes it unless it lost the focus. Both restart the schedule so that no burst of
+  // updates follows a pause.
+  void FocusChanged(bool focused, bool iconified = false);
+  bool Iconified() const { return _iconified; }
 
   virtual double GetTime() = 0;             // seconds on the loop's clock
   virtual void Sleep(double seconds) = 0;   // waits trunc(seconds * 1000) milliseconds
@@ -164,6 +168,7 @@ class ZuLoopGame : public ZuGame {
 
  protected:
   bool _hadFocus = true;
+  bool _iconified = false;  // while set nothing is rendered: the window is not on screen
   double _updatePeriod = 0;  // seconds
   double _nextUpdate = 0;    // seconds on the loop's clock; 0 = not scheduled
 };
