@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "host/files.h"
@@ -363,9 +364,35 @@ int ZuGlfwGame::CountJoysticks(bool update) {
   return joystickCount;
 }
 
+void ZuGlfwGame::OnJoystick(int, int) {
+  if (_glfwGame) _glfwGame->joysticksScanned = false;
+}
+
+void ZuGlfwGame::LoadGamepadMappings() {
+  // A mapping database is a few hundred kilobytes; anything far larger is not one.
+  constexpr long kMaxMappingBytes = 8 << 20;
+  if (FILE* f = std::fopen("gamecontrollerdb.txt", "rb")) {
+    std::string text;
+    char block[4096];
+    size_t n = 0;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0 && text.size() < kMaxMappingBytes) {
+      text.append(block, n);
+    }
+    std::fclose(f);
+    if (text.size() < kMaxMappingBytes) glfwUpdateGamepadMappings(text.c_str());
+  }
+  if (const char* env = std::getenv("SDL_GAMECONTROLLERCONFIG")) glfwUpdateGamepadMappings(env);
+}
+
 bool ZuGlfwGame::PollJoystick(int port, float* joyx, float* joyy, float* joyz, bool* buttons) {
   if (!joysticksScanned) ScanJoysticks();
   if (port < 0 || port >= joystickCount) return false;
+  if (glfwJoystickIsGamepad(joysticks[port])) {
+    GLFWgamepadstate state;
+    if (!glfwGetGamepadState(joysticks[port], &state)) return false;
+    MapGamepad(state.axes, state.buttons, joyx, joyy, joyz, buttons);
+    return true;
+  }
   int axisCount = 0, buttonCount = 0;
   const float* axes = glfwGetJoystickAxes(joysticks[port], &axisCount);
   if (!axes) return false;
@@ -395,6 +422,8 @@ int ZuKestleGame::Main(int argc, const char** argv, void (*createApp)()) {
   }
   // The one host lives until the process ends (EndApp leaves without unwinding).
   static ZuKestleGame* host = new ZuKestleGame();
+  LoadGamepadMappings();
+  glfwSetJoystickCallback(OnJoystick);
   try {
     g_argc = argc;
     g_argv = argv;

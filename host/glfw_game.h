@@ -64,6 +64,12 @@ class ZuGlfwGame : public ZuLoopGame {
   static void OnWindowSize(GLFWwindow* window, int width, int height);
   static void OnFramebufferSize(GLFWwindow* window, int width, int height);
   static void OnWindowClose(GLFWwindow* window);
+  // A joystick was connected or disconnected: the next poll finds the joysticks anew.
+  static void OnJoystick(int jid, int event);
+  // Adds gamepad mappings in the SDL_GameControllerDB format, as users provide them: the file
+  // gamecontrollerdb.txt in the working directory, then the variable SDL_GAMECONTROLLERCONFIG.
+  // GLFW's own database covers the common pads; these add to it or override it.
+  static void LoadGamepadMappings();
 
  protected:
   // Desktop video mode at start: width, height, red, green, blue bits, refresh rate.
