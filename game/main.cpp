@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
   }
   zolt::ZOLT_Launch = cl.options;
   ZuGlfwGame::startFullscreen = cl.options.fullscreen;
+  for (const char* size : {"16", "32", "48", "64", "128", "256"}) {
+    ZuGlfwGame::windowIconPaths.push_back(S("kestle://data/icon/") + S(size) + S(".png"));
+  }
   ZuKestleGame::Main(argc, const_cast<const char**>(argv), [] { std::make_shared<MyGame>()->New(); });
   return 0;
 }

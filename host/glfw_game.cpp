@@ -218,6 +218,7 @@ void ZuGlfwGame::SetDeviceWindow(int width, int height, int flags) {
 
   glfwMakeContextCurrent(_window);
   if (_swapInterval >= 0) glfwSwapInterval(_swapInterval);
+  SetWindowIcon();
 
   glfwSetKeyCallback(_window, OnKey);
   glfwSetCharCallback(_window, OnChar);
@@ -226,6 +227,31 @@ void ZuGlfwGame::SetDeviceWindow(int width, int height, int flags) {
   glfwSetWindowCloseCallback(_window, OnWindowClose);
   glfwSetWindowSizeCallback(_window, OnWindowSize);
   glfwSetFramebufferSizeCallback(_window, OnFramebufferSize);
+}
+
+void ZuGlfwGame::SetWindowIcon() {
+  std::vector<std::vector<unsigned char>> pixels;
+  std::vector<GLFWimage> images;
+  for (const String& path : windowIconPaths) {
+    int w = 0, h = 0, depth = 0;
+    unsigned char* data = LoadImageData(path, &w, &h, &depth);
+    if (!data) continue;
+    // The window system takes 8-bit RGBA; grey and RGB pictures are widened.
+    std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
+      const unsigned char* p = data + i * depth;
+      const bool colour = depth >= 3;
+      rgba[i * 4 + 0] = p[0];
+      rgba[i * 4 + 1] = colour ? p[1] : p[0];
+      rgba[i * 4 + 2] = colour ? p[2] : p[0];
+      rgba[i * 4 + 3] = depth == 4 ? p[3] : depth == 2 ? p[1] : 255;
+    }
+    std::free(data);
+    pixels.push_back(std::move(rgba));
+    images.push_back({w, h, nullptr});
+  }
+  for (size_t i = 0; i < images.size(); ++i) images[i].pixels = pixels[i].data();
+  if (!images.empty()) glfwSetWindowIcon(_window, static_cast<int>(images.size()), images.data());
 }
 
 int FullscreenMonitorIndex(int monitorCount, int flags) {

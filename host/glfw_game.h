@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "host/zu_game.h"
 
@@ -31,6 +32,9 @@ class ZuGlfwGame : public ZuLoopGame {
   // Set before Main: the first window is fullscreen at the desktop size instead of a
   // 640 x 480 window (falls back to the window when no desktop mode is known).
   static inline bool startFullscreen = false;
+  // Pictures (resource paths) of the window's icon in several sizes, for the window system to
+  // choose from; set before Main. Ones that fail to load are left out.
+  static inline std::vector<String> windowIconPaths;
 
   // The fixed-rate loop: creates the 640 x 480 window, starts the game and runs passes until
   // the window is asked to close for good (a close request from the window system ends the
@@ -90,6 +94,7 @@ class ZuGlfwGame : public ZuLoopGame {
   bool joysticksScanned = false;
 
   void ScanJoysticks();
+  void SetWindowIcon();
   // A cursor position in window coordinates scaled to framebuffer pixels.
   void ToDevicePixels(double& x, double& y) const;
 };
