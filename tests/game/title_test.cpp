@@ -156,25 +156,30 @@ TEST_F(TitleTest, DifficultyMenuWrapsAndBackKeepsTheSelection) {
   EXPECT_EQ(zolt::KeyPadMouse, 2);
 }
 
-TEST_F(TitleTest, WithoutQuitFourEntriesStartFortyPixelsLower) {
+TEST_F(TitleTest, WithoutQuitTheEntriesStartLower) {
   struct Case {
-    int hasQuit;
-    float firstY;
-    int last;
+    int allowName, hasQuit;
+    float firstY, spacing;
+    std::vector<std::string> lines;
   };
-  const Case cases[] = {{1, 400, 4}, {0, 440, 3}};
+  const Case cases[] = {
+      {1, 1, 400, 40, {">StartGame", "Name-EnterName", "Options", "Credits", "Quit"}},
+      {1, 0, 440, 40, {">StartGame", "Name-EnterName", "Options", "Credits"}},
+      // A game without names has a larger column of four entries, 48 pixels apart.
+      {0, 1, 408, 48, {">StartGame", "Options", "Credits", "Quit"}},
+      {0, 0, 456, 48, {">StartGame", "Options", "Credits"}},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.hasQuit);
+    SCOPED_TRACE(testing::Message() << c.allowName << c.hasQuit);
+    zolt::ZOLT_AllowName = c.allowName;
     zolt::HasQuit = c.hasQuit;
     pick = 0;
     h.Update();
     EXPECT_EQ(MarkerY(), c.firstY);
-    EXPECT_EQ(Line(c.firstY), ">StartGame");
-    EXPECT_EQ(Line(c.firstY + 40), "Name-EnterName");
-    EXPECT_EQ(Line(c.firstY + 120), "Credits");
-    EXPECT_EQ(Line(c.firstY + 160), c.hasQuit ? "Quit" : "");
+    for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(Line(c.firstY + c.spacing * i), c.lines[i]) << i;
+    EXPECT_EQ(Line(c.firstY + c.spacing * c.lines.size()), "");
     for (int i = 0; i < 6; ++i) Press(KEY_DOWN);
-    EXPECT_EQ(pick, c.last);
+    EXPECT_EQ(pick, static_cast<int>(c.lines.size()) - 1);  // the last entry: no wrap
   }
 }
 
