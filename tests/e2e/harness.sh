@@ -56,10 +56,12 @@ e2e_find_window() {
   xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || xdotool windowfocus "$E2E_WIN"
 }
 
-# Presses a key (an X keysym name: Up, Return, Escape, F1 ...) and holds it for the given seconds
-# (default 0.15: at least a few updates of the game).
+# Presses a key (an X keysym name: Up, Return, Escape, F1 ...), holds it for the given seconds
+# (default 0.25) and lets go for 0.25 s. The game reads whether a key is held once per update,
+# and its menus take a new press only once the last one was let go, so both last several
+# updates.
 e2e_key() {
-  xdotool keydown "$1" && sleep "${2:-0.15}" && xdotool keyup "$1" ||
+  xdotool keydown "$1" && sleep "${2:-0.25}" && xdotool keyup "$1" && sleep 0.25 ||
     e2e_fail "xdotool could not press $1"
 }
 

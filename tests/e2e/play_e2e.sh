@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # play_e2e.sh: the real game played as a person plays it, on an X server: loading, the title,
-# the function keys F1, F11 (and F2 in play), minimising and restoring, choosing a difficulty
-# by key and by click, pausing and resuming, the level of seed 10410 rolled along its route to
-# the goal, falling in the next level, the best score in the saved profile, and quitting with F4.
+# the function keys F1, F11 (and F2 in play), minimising and restoring, the name entry,
+# choosing a difficulty by key and by click, pausing and resuming, the level of seed 10410
+# rolled along its route to the goal, falling in the next level, the best score in the saved
+# profile, quitting from the menu; and, in a second run, quitting with F4.
 # Usage (under xvfb-run): play_e2e.sh GORBULIN LEVEL_TOOL TOOLS_DIR SHOTS_DIR
 set -u
 E2E_GAME=$1
@@ -30,7 +31,7 @@ e2e_wait_for_x
 logo=328x164+156+20         # the title's logo
 grid=480x250+64+227         # the cells the level uses
 corner=44x44+0+0            # the pause button
-overlay=300x24+8+444        # the statistics line
+overlay=150x22+8+446        # the start of the statistics line (left of the menu)
 
 # --- Loading and title ---
 e2e_launch --seed 10410
@@ -89,11 +90,25 @@ before=$(e2e_cpu_ticks); sleep 2; after=$(e2e_cpu_ticks)
 [ "$after" -gt "$before" ] || e2e_fail "the restored game does not run"
 e2e_expect_detail "$(e2e_shot restored)" "$logo" 0.08 "title logo after restoring"
 
-# --- Choosing Easy: Down moves the choice to Hard, a click on Easy selects it, Enter plays ---
+# --- Name entry: "Name" is the second entry of the main menu; Enter there saves the name ---
 e2e_key Down
-sleep 0.3
-e2e_click 180 346
-sleep 0.3
+e2e_key Return
+sleep 0.5
+e2e_expect_detail "$(e2e_shot name-entry)" "" 0.05 "name entry"
+e2e_key Return
+sleep 0.5
+for _ in $(seq 1 50); do [ -s "$E2E_WORK/.kestlestate" ] && break; sleep 0.1; done
+[ -s "$E2E_WORK/.kestlestate" ] || e2e_fail "leaving the name entry saved no profile"
+e2e_expect_detail "$(e2e_shot after-name)" "$logo" 0.08 "title logo after the name entry"
+
+# --- Start Game, then Easy: Down moves the choice to Hard, a click on Easy selects it, Enter
+# plays ---
+e2e_key Up
+e2e_key Return
+sleep 0.5
+e2e_expect_detail "$(e2e_shot difficulty)" "$logo" 0.08 "title logo over the difficulty menu"
+e2e_key Down
+e2e_click 200 365
 e2e_shot easy-chosen > /dev/null
 e2e_key Return
 sleep 1.5
@@ -151,9 +166,20 @@ best=$(e2e_best_scores) || e2e_fail "cannot read the profile"
 e2e_log "best scores (Easy Normal Hard): $best"
 [ "${best%% *}" -gt 0 ] 2>/dev/null || e2e_fail "no best score on Easy in the profile: $best"
 
-# --- F4 quits with status 0 ---
-e2e_key F4
+# --- Quit from the main menu (back from the difficulty menu first, if it shows): status 0 ---
+e2e_key Escape
+for _ in 1 2 3 4 5; do e2e_key Down; done
+e2e_shot quit-selected > /dev/null
+e2e_key Return
 e2e_expect_exit 0 10
 [ -s "$E2E_WORK/.kestlestate" ] || e2e_fail "no profile was saved in the working directory"
+e2e_stop
+
+# --- F4 quits at once with status 0, on any screen ---
+e2e_launch
+sleep 3
+e2e_expect_detail "$(e2e_shot second-run-title)" "$logo" 0.08 "title logo of the second run"
+e2e_key F4
+e2e_expect_exit 0 10
 e2e_log "screenshots in $E2E_SHOTS"
 echo "play_e2e: passed"
