@@ -33,9 +33,13 @@ void AsyncQueue::UpdateAsyncEvents() {
   // without running it; Enqueue found it still running and did not start another.
   if (exec.load(std::memory_order_acquire) != put.load(std::memory_order_relaxed)) Start();
 
+  // Only what had finished when the dispatch began is completed now: an operation queued by a
+  // completion completes in a later dispatch even when its worker is quick, so a fast peer can
+  // never keep one dispatch (and the game's update) going.
   std::shared_ptr<Socket> owner = socket.lock();
+  const int finished = exec.load(std::memory_order_acquire);
   int g = get.load(std::memory_order_relaxed);
-  while (g != exec.load(std::memory_order_acquire)) {
+  while (g != finished) {
     // The slot lets go of the operation once it is taken: a completed operation (and the
     // callback and buffer it holds) lives no longer than its completion needs.
     std::shared_ptr<AsyncOp> op = std::move(ops[g]);

@@ -39,8 +39,9 @@ class AsyncQueue : public Thread, public IAsyncEventSource {
   // Main thread. Queues op and starts the worker if needed; a 256th waiting operation is the
   // runtime error "AsyncQueue queue overflow!".
   void Enqueue(std::shared_ptr<AsyncOp> op);
-  // Main thread. Restarts the worker if work waits, then completes the finished operations in
-  // queue order. Operations queued from a completion complete in a later call.
+  // Main thread. Restarts the worker if work waits, then completes, in queue order, the
+  // operations that had finished when the call began. Operations queued from a completion
+  // complete in a later call.
   void UpdateAsyncEvents() override;
   // Worker thread: executes until the ring is drained.
   void Run__UNSAFE__() override;
