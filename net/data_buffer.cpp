@@ -125,8 +125,9 @@ int DataBuffer::PokeString(int address, const String& text, const String& encodi
 
 String DataBuffer::PeekString(int address, int count, const String& encoding) const {
   const int n = Clip(address, count, length);
-  const std::string_view bytes(reinterpret_cast<const char*>(data) + (n > 0 ? address : 0),
-                               static_cast<size_t>(n));
+  const std::string_view bytes = n > 0 ? std::string_view(reinterpret_cast<const char*>(data) + address,
+                                                           static_cast<size_t>(n))
+                                       : std::string_view();
   if (encoding == u"utf8") return DecodeUtf8OrBytes(bytes);
   if (encoding == u"ascii") return FromBytes(bytes);
   InvalidEncoding(encoding);
