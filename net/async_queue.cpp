@@ -36,9 +36,10 @@ void AsyncQueue::UpdateAsyncEvents() {
   // Only what had finished when the dispatch began is completed now: an operation queued by a
   // completion completes in a later dispatch even when its worker is quick, so a fast peer can
   // never keep one dispatch (and the game's update) going.
-  std::shared_ptr<Socket> owner = socket.lock();
   const int finished = exec.load(std::memory_order_acquire);
   int g = get.load(std::memory_order_relaxed);
+  if (g == finished) return;  // the common case, every update: nothing to deliver
+  std::shared_ptr<Socket> owner = socket.lock();
   while (g != finished) {
     // The slot lets go of the operation once it is taken: a completed operation (and the
     // callback and buffer it holds) lives no longer than its completion needs.
