@@ -212,5 +212,8 @@ void HttpRequest::Finish() {
   inFlight = false;
   if (socket) socket->Close();
   if (bodyPhase) responseText = DecodeUtf8OrBytes(bodyBytes);
-  if (onComplete) onComplete->OnHttpRequestComplete(shared_from_this());
+  // The target is let go once called: a target that keeps its request (as the game does)
+  // would otherwise hold a reference cycle.
+  std::shared_ptr<IOnHttpRequestComplete> target = std::move(onComplete);
+  if (target) target->OnHttpRequestComplete(shared_from_this());
 }

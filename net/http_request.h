@@ -18,7 +18,8 @@ class HttpRequest;
 class IOnHttpRequestComplete {
  public:
   virtual ~IOnHttpRequestComplete() = default;
-  // Called exactly once per exchange, also when the connection failed (empty response).
+  // Called exactly once per exchange, also when the connection failed (empty response). The
+  // request lets go of its target before calling it.
   virtual void OnHttpRequestComplete(std::shared_ptr<HttpRequest> request) = 0;
 };
 

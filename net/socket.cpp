@@ -358,9 +358,10 @@ std::shared_ptr<Socket> Socket::Create(const String& protocolName) {
   else if (protocolName == u"datagram") p = 3;
   else zuError(u"Illegal socket protocol");
 
+  auto handle = std::make_shared<ZuSocket>();
+  if (!handle->Open(p)) zuError(u"Socket open failed");
   std::shared_ptr<Socket> socket(new Socket());
-  socket->native = std::make_shared<ZuSocket>();
-  if (!socket->native->Open(p)) zuError(u"Socket open failed");
+  socket->native = std::move(handle);
   socket->protocol = p;
   socket->state = kOpen;
   socket->Start();

@@ -163,6 +163,8 @@ TEST(SocketDeathTest, UnknownProtocolsAndMissingHandlesAreRuntimeErrors) {
   EXPECT_EXIT(
       {
         dup2(STDERR_FILENO, STDOUT_FILENO);
+        // One socket first: the sanitizers check each type once and need a handle for it.
+        Socket::Create(u"stream");
         NoNewHandles();
         Socket::Create(u"stream");
       },
