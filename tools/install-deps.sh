@@ -6,8 +6,9 @@ set -euo pipefail
 
 build=(g++ cmake make pkg-config libglfw3-dev libgl-dev libgl1-mesa-dri libopenal-dev libopenal1
        libstb-dev libvorbis-dev fonts-dejavu-core fonts-dejavu-extra libgtest-dev libgmock-dev libbenchmark-dev
-       libx11-dev libxrandr-dev)
-tests=(xvfb xauth xdotool x11-utils sox imagemagick vorbis-tools clang-14 libclang-rt-14-dev)
+       libx11-dev libxrandr-dev libcpp-httplib-dev libsqlite3-dev libpq-dev)
+tests=(xvfb xauth xdotool x11-utils sox imagemagick vorbis-tools clang-14 libclang-rt-14-dev
+       postgresql postgresql-common chromium wrk)
 
 want=("${build[@]}")
 case "${1:-}" in
