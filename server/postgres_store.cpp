@@ -65,7 +65,7 @@ class PostgresConnection : public StoreConnection {
   ~PostgresConnection() override { PQfinish(conn_); }
 
   void CreateSchema() {
-    Begin();
+    Exec("BEGIN");
     try {
       Exec(kSchemaLock);
       for (const char* sql : kSchema) Exec(sql);

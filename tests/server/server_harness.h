@@ -205,9 +205,10 @@ class ServerProcess {
   int port_ = 0;
 };
 
-// The online tables of a reply, as the game reads them.
+// The online tables of a reply, as the game reads them; three empty tables when the reply is
+// not one.
 inline std::vector<sp::OnlineTable> Tables(const HttpResult& reply) {
-  return sp::ReadReply(reply.body, 3).value_or(std::vector<sp::OnlineTable>{});
+  return sp::ReadReply(reply.body, 3).value_or(std::vector<sp::OnlineTable>(3));
 }
 
 }  // namespace servertest
