@@ -2,6 +2,7 @@
 // committed transaction survives a crash or a power cut; readers never wait for the writer.
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <string>
 
 #include "server/store_internal.h"
@@ -52,7 +53,9 @@ class Statement {
 
  private:
   int Index(int n) const {
-    const int index = sqlite3_bind_parameter_index(stmt_, ("$" + std::to_string(n)).c_str());
+    char name[16];
+    std::snprintf(name, sizeof name, "$%d", n);
+    const int index = sqlite3_bind_parameter_index(stmt_, name);
     if (index == 0) throw StoreError("sqlite: no parameter $" + std::to_string(n));
     return index;
   }
