@@ -15,8 +15,10 @@ namespace {
 
 // Most requests one transaction takes from the queue; a bigger burst waits for the next one.
 constexpr size_t kMaxBatch = 512;
-// Reading connections kept open for reuse; more may exist while many threads read at once.
-constexpr size_t kMaxIdleReaders = 32;
+// Reading connections at most, each open for reuse: more threads wait for one instead of
+// opening more (a PostgreSQL server allows some hundred connections for all servers together,
+// and two cores gain nothing from more parallel readers).
+constexpr size_t kMaxReaders = 16;
 
 bool NeedsWrite(const PlayerRecord& stored, const Submission& submission) {
   if (!stored.known || stored.name != submission.name) return true;
@@ -82,16 +84,28 @@ class PooledStore : public ScoreStore {
   void WithReader(Fn&& fn) {
     std::unique_ptr<StoreConnection> connection;
     {
-      std::lock_guard<std::mutex> lock(poolMutex_);
+      std::unique_lock<std::mutex> lock(poolMutex_);
+      readerFree_.wait(lock, [&] { return !idle_.empty() || readers_ < kMaxReaders; });
       if (!idle_.empty()) {
         connection = std::move(idle_.back());
         idle_.pop_back();
+      } else {
+        ++readers_;
       }
     }
-    if (!connection) connection = connect_();
-    fn(*connection);  // a connection that failed is dropped, not reused
+    try {
+      if (!connection) connection = connect_();
+      fn(*connection);
+    } catch (...) {
+      // A connection that failed is dropped, not reused; its place is free for a new one.
+      std::lock_guard<std::mutex> lock(poolMutex_);
+      --readers_;
+      readerFree_.notify_one();
+      throw;
+    }
     std::lock_guard<std::mutex> lock(poolMutex_);
-    if (idle_.size() < kMaxIdleReaders) idle_.push_back(std::move(connection));
+    idle_.push_back(std::move(connection));
+    readerFree_.notify_one();
   }
 
   // Commits the batch in one transaction. When that fails, each request is tried alone, so one
@@ -150,7 +164,9 @@ class PooledStore : public ScoreStore {
   std::thread writer_;
 
   std::mutex poolMutex_;
+  std::condition_variable readerFree_;
   std::vector<std::unique_ptr<StoreConnection>> idle_;
+  size_t readers_ = 0;  // open reading connections, idle or in use
 };
 
 bool IsPostgresUrl(const std::string& database) {
