@@ -54,6 +54,8 @@ inline constexpr const char* kSchema[] = {
     " PRIMARY KEY (game, game_type, player_id))",
     "CREATE INDEX IF NOT EXISTS bests_rank"
     " ON bests (game, game_type, score DESC, reached_at, player_id)",
+    // A player's own bests, read by every request before deciding whether to write.
+    "CREATE INDEX IF NOT EXISTS bests_player ON bests (player_id, game)",
 };
 
 // Applies one submission: the name, then each reported best above 0 that beats the stored one.
