@@ -57,7 +57,12 @@ Decoded DecodeScoreRequest(std::string_view rawQuery, int64_t now) {
   if (query->score.size() > sp::kMaxPayload * 5) return Refuse(414, "score text too long");
 
   const sp::KeyTable key = sp::MakeKeyTable(sp::kGorbulinKeyword, query->game);
-  const std::optional<sp::Payload> payload = sp::ParsePayload(sp::Unscramble(key, sp::DecodePlaceholders(query->score)));
+  // Placeholders do not delimit themselves: the first reading that parses is the payload.
+  std::optional<sp::Payload> payload;
+  for (const std::string& reading : sp::PlaceholderReadings(query->score, sp::kMaxReadings)) {
+    payload = sp::ParsePayload(sp::Unscramble(key, reading));
+    if (payload) break;
+  }
   if (!payload) return Refuse(400, "score text does not decode to a valid payload");
   if (payload->game != query->game) return Refuse(400, "payload names another game than the request");
   if (payload->mode != 0) return Refuse(400, "only mode 0 is accepted");

@@ -47,21 +47,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(best.companion >= 0 && best.companion <= scoreserver::kMaxCompanion);
     Require(int64_t{best.score} <= (int64_t{best.companion} + 49) / 50 * scoreserver::kMaxPointsPerLevel);
   }
-  // What was accepted, sent again the way the game sends it, decodes to the same submission.
+  // What was accepted, sent again the way the game sends it, decodes to the same submission,
+  // unless that text is one of the few the placeholders make ambiguous (two readings give valid
+  // payloads; see PlaceholderReadings).
   scoreprotocol::Payload payload;
   payload.identity = s.playerId;
   payload.name = s.name;
   payload.game = s.game;
   for (const scoreserver::ReportedBest& best : s.bests) payload.scores.push_back({best.score, best.companion});
   const scoreprotocol::KeyTable key = scoreprotocol::MakeKeyTable(scoreprotocol::kGorbulinKeyword, s.game);
-  const std::string again = "Game=0527&Score=" +
-                            scoreprotocol::EncodePlaceholders(scoreprotocol::Scramble(key, scoreprotocol::BuildPayload(payload)));
-  const scoreserver::Decoded redecoded = scoreserver::DecodeScoreRequest(again, 1765000000);
+  const std::string encoded = scoreprotocol::EncodePlaceholders(scoreprotocol::Scramble(key, scoreprotocol::BuildPayload(payload)));
+  const scoreserver::Decoded redecoded = scoreserver::DecodeScoreRequest("Game=0527&Score=" + encoded, 1765000000);
   Require(redecoded.submission.has_value());
-  Require(redecoded.submission->playerId == s.playerId && redecoded.submission->name == s.name);
+  bool same = redecoded.submission->playerId == s.playerId && redecoded.submission->name == s.name;
   for (size_t t = 0; t < s.bests.size(); ++t) {
-    Require(redecoded.submission->bests[t].score == s.bests[t].score);
-    Require(redecoded.submission->bests[t].companion == s.bests[t].companion);
+    same = same && redecoded.submission->bests[t].score == s.bests[t].score &&
+           redecoded.submission->bests[t].companion == s.bests[t].companion;
+  }
+  if (!same) {
+    int valid = 0;
+    for (const std::string& reading : scoreprotocol::PlaceholderReadings(encoded, scoreprotocol::kMaxReadings)) {
+      valid += scoreprotocol::ParsePayload(scoreprotocol::Unscramble(key, reading)).has_value();
+    }
+    Require(valid > 1);
   }
   return 0;
 }
