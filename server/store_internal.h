@@ -52,8 +52,7 @@ inline constexpr const char* kSchema[] = {
     " companion BIGINT NOT NULL,"
     " reached_at BIGINT NOT NULL,"  // Unix seconds
     " PRIMARY KEY (game, game_type, player_id))",
-    "CREATE INDEX IF NOT EXISTS bests_rank"
-    " ON bests (game, game_type, score DESC, reached_at, player_id)",
+    "CREATE INDEX IF NOT EXISTS bests_rank ON bests (game, game_type, score DESC, reached_at, player_id)",
     // A player's own bests, read by every request before deciding whether to write.
     "CREATE INDEX IF NOT EXISTS bests_player ON bests (player_id, game)",
 };
