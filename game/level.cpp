@@ -1,6 +1,7 @@
 // level.cpp: level generation. A random walker lays out the route, placing a wall wherever a
 // rolling blob must stop and turn; floor and walls grow around the route; the key goes on the
-// route; a check run replays the route to prove it reaches the goal over the key; then the
+// route; a check run replays the route to see that it reaches the goal over the key, and a
+// search over the rolls a blob can really make proves that the level can be won; then the
 // enemies are placed around walls. Every decision is one draw of the kit's generator restarted
 // from the level seed, so the order of the draws below decides which level a seed gives.
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 
 #include "game/my_game.h"
+#include "game/solver.h"
 #include "game/world.h"
 #include "kit/frame.h"
 #include "kit/modes.h"
@@ -22,7 +24,6 @@ using game::CellAt;
 using game::CellTypeAt;
 using game::world;
 
-constexpr int kMaxAttempts = 11;
 constexpr int kKeyTries = 1000;
 constexpr int kCheckRunSteps = 501;
 constexpr int kFirstStepBudget = 32;
@@ -50,7 +51,7 @@ struct Extent {
 };
 
 struct Attempt {
-  bool ready = false;
+  game::AttemptVerdict verdict = game::AttemptVerdict::kNone;
   int goalX = -1;  // where the check run ended
   int goalY = -1;
 };
@@ -291,9 +292,9 @@ Attempt RunAttempt(const Extent& e, int& levelReady) {
   plr.PlrStartTurn = static_cast<float>(turn);
   const int count = RunLength();
 
-  bool valid = Walk(sx, sy, dir, turn, count, e);
+  const bool walked = Walk(sx, sy, dir, turn, count, e);
   Grow(e);
-  valid = PlaceKey(sx, sy, e) && valid;
+  const bool keyPlaced = PlaceKey(sx, sy, e);
 
   levelReady = 0;
   Attempt result;
@@ -303,8 +304,24 @@ Attempt RunAttempt(const Extent& e, int& levelReady) {
   result.goalY = y;
   // The goal must lie at least four cells from the start on one axis.
   const bool farEnough = std::abs(x - sx) >= 4 || std::abs(y - sy) >= 4;
-  result.ready = levelReady == 1 && plr.KeyState == 1 && farEnough && valid;
-  if (!result.ready) levelReady = 0;
+  using game::AttemptVerdict;
+  if (!walked) {
+    result.verdict = AttemptVerdict::kWalk;
+  } else if (!keyPlaced) {
+    result.verdict = AttemptVerdict::kKey;
+  } else if (levelReady != 1 || plr.KeyState != 1) {
+    result.verdict = AttemptVerdict::kCheckRun;
+  } else if (!farEnough) {
+    result.verdict = AttemptVerdict::kTooNear;
+  } else if (!game::LevelIsWinnable()) {
+    // The check run turns wherever a wall touches it, which a rolling blob does not: a level
+    // it accepts may still be impossible to win. The search draws no random numbers, so the
+    // next attempt follows exactly as it would have.
+    result.verdict = AttemptVerdict::kUnwinnable;
+  } else {
+    result.verdict = AttemptVerdict::kReady;
+  }
+  if (result.verdict != AttemptVerdict::kReady) levelReady = 0;
   return result;
 }
 
@@ -381,12 +398,14 @@ int MyGame::NewLevel() {
   e.lastY = static_cast<int>(e.H);
   ClearBeyond(e.lastX, e.lastY);
 
+  game::GenerationReport& report = world.generation;
+  report.verdicts.fill(game::AttemptVerdict::kNone);
   Attempt attempt;
   int attempts = 0;
-  while (attempts < kMaxAttempts) {
-    ++attempts;
+  while (attempts < game::kMaxAttempts) {
     attempt = RunAttempt(e, LevelReady);
-    if (attempt.ready) break;
+    report.verdicts[attempts++] = attempt.verdict;
+    if (attempt.verdict == game::AttemptVerdict::kReady) break;
   }
 
   plr.PlrOffX = 0;
@@ -400,7 +419,6 @@ int MyGame::NewLevel() {
   zolt::Rand(0, 3);
   zolt::Rnd(360);
 
-  game::GenerationReport& report = world.generation;
   report.seed = seed;
   report.attempts = attempts;
   report.ready = LevelReady == 1;
