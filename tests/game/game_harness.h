@@ -144,10 +144,12 @@ inline PlayOutcome PlayRolls(Harness& h, const std::vector<int>& rolls) {
       h.Update();
       ++out.updates;
     }
+    // The blob may have stopped on the goal with the key picked up there: play judges the cell
+    // in the next update, before it takes a press.
+    h.Update();
+    ++out.updates;
     if (settled()) break;
   }
-  // A win on the last cell of a roll is judged in the update that ends the roll.
-  settled();
   return out;
 }
 

@@ -158,10 +158,14 @@ TEST(Solver, RollsWinGeneratedLevelsThroughPlay) {
   struct Shape {
     int w, h;
     float seedBefore;
+    int levels;  // ready levels to play; they are about one call in twenty
   };
-  const Shape shapes[] = {{800, 600, 8675}, {800, 450, 4242}, {450, 800, 3385109 - 1735 * 19}};
-  // Ready levels are about one call in twenty; the sample plays the first few of each shape.
-  constexpr int kLevels = 6;
+  const Shape shapes[] = {
+      {800, 600, 6744959 - 1735, 1},  // the key lies on the goal, which the last roll stops on
+      {800, 600, 8675, 6},
+      {800, 450, 4242, 6},
+      {450, 800, 3385109 - 1735 * 19, 6},
+  };
   constexpr int kMaxCalls = 1000;
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
@@ -170,7 +174,7 @@ TEST(Solver, RollsWinGeneratedLevelsThroughPlay) {
     zolt::jscrh = shape.h;
     world.plr.LevelSeed = shape.seedBefore;
     int played = 0;
-    for (int call = 0; call < kMaxCalls && played < kLevels; ++call) {
+    for (int call = 0; call < kMaxCalls && played < shape.levels; ++call) {
       h.game->NewLevel();
       if (h.game->LevelReady == 0) continue;
       SCOPED_TRACE("seed " + std::to_string(world.generation.seed));
@@ -186,7 +190,7 @@ TEST(Solver, RollsWinGeneratedLevelsThroughPlay) {
       // The next level starts from a standing blob in a running game.
       zolt::ZOLT_EndofGame = 0;
     }
-    EXPECT_EQ(played, kLevels);
+    EXPECT_EQ(played, shape.levels);
   }
   ResetToPlay();
 }
