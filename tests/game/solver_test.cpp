@@ -101,28 +101,32 @@ TEST(Solver, GoldenVerdictsOfAHundredGeneratorCalls) {
     float levelBefore;
     std::vector<std::string> verdicts;  // one per call
   };
+  // Each run holds at least one call that the check run's turn marks decide: a replay that
+  // kept the marks it passed would flip its turning sense again there.
   const Run runs[] = {
       {8675, 800, 600, 2, 3,
        {"cccR", "ckkcwwwcccc", "wwcwccwwccw", "wkcwcckwccc", "kwcckcwccck", "wR", "kwckwcccckc", "wccccwccwkk",
         "cwckccwwwwc", "cwwccwcwwkc", "wwwcwwkkwcw", "kwkcccwccww", "wwwwwckcccc", "ccccckckcwc", "ccccwckkccc",
         "ccwcwwcwccc", "kccccwcwcwc", "kckwcckwcwc", "wcwwcwcwckw", "wcckckcccww", "cccccwccccw", "cwcccckccwk",
-        "ccckkcckwww", "ccwcwwccccc", "cccwcccckcc", "ckwcckcwwwc", "ckcccckccck", "ckkccccckkc", "cccccccwckc",
-        "wcwccwcwccw", "ccccwcwwwcc", "kccckcckwwc", "cwckcccckcc", "ccwwckcckck", "ccckwcwcccw", "ckkcwcwwwwc",
-        "cwcwckcckcc", "kkkcccwcccw", "cccwccwwwwc", "cwccwccckcc"}},
-      {4242, 800, 450, 1, 0,
-       {"cwcwcwwckkw", "cckwwwcwccc", "wcwwckkccww", "wkwckccwckk", "wwkwckccwww", "cckkckwkkww", "cckccckccwc",
-        "cccwcckwkww", "cwwwwkwcwww", "wkcwcccckww", "ccwwwckcccc", "wkcckwcwccw", "kkwwcwcckcc", "cwccckcwwcc",
-        "cccwccccccc", "kwwccwwwcck", "cccwwccckkw", "wccwwcwwwck", "ccccckcwwck", "wccckkkcccc", "cccwkckkwcw",
-        "ckckwkwcwcc", "ccwkcccckcc", "cwkcwkccwkc", "wckcckckwwk", "ckccccwcccw", "wkckwcwwwck", "cwwwwcwcccc",
-        "ckwcwkcwcck", "wkkwkwkwwcw"}},
+        "ccckkcckwww", "ccwcwwccccc", "cccwcccckcc"}},
+      {164825 - 1735 * 11, 800, 450, 1, 0,
+       {"cckwcwckckk", "kwcccwkkkww", "wkcwccwwccc", "wcwwccccwcc", "ckwcccwwcww", "cwcwwwckwcc", "ccwkkcckwww",
+        "ccckwccccck", "wccwkwkwckw", "ccwkkkwwccc", "cccckwwcccw", "wcccwcwkwck", "wcwwcccwckc", "cwccwwccwww",
+        "ckcwcwwcwcc", "kwccccckckw", "kwwcwcccckc", "wcckwkccckw", "wkcckkwkccc", "ccccwwwwwkw", "cccccwccccc",
+        "ckwkwwcwwwc", "ckcwwcwkwcc", "ckwcwkwwwww", "cccwwcwcwww"}},
+      {6940, 450, 800, 2, 0,
+       {"wccwwccwccc", "wcwwcwccwwk", "kcwkwkcccww", "wcwwwkkcwkc", "cckccccwwcc", "wkcwwckcccw", "wckkwccwcR",
+        "kcwkwwwcccw", "wwcwwckcwcw", "wccccwkcwwc", "ckccccwccck", "wwccwkccwwc", "R", "ccccwcwkwcw",
+        "kcwccccwwkw", "ckwkkccwkkc", "ckkwkckkwww", "kkwccwcwkww", "kccwwcccccc", "ckcwcwcckcc", "kwkcwcwcckk",
+        "cwkwwcckwck", "cwwcwcwwkkR", "kccccwccwww", "cccccwwwkcc", "kcwcwwccwcw", "cccccccwkwc", "cccwccwkwcw",
+        "ccwckcwcwcw", "ccccccckkkc"}},
       // Around the level that the check run accepted but no blob can win: the 20th call here
       // (seed 3386844) made it on its tenth attempt.
       {3385109 - 1735 * 19, 450, 800, 3, 10,
        {"ckwkwwwcwcw", "wccwwwckwcc", "cwcwkcwckwc", "ckwcwcwwcwc", "wwcwwwwckkw", "cckkwwccwcw", "wwkcccwkwwc",
         "ccccwkccwcw", "wkccccwkcww", "kwwcwwwccwc", "ccwwckkwccw", "wcwckcccccw", "wcwckccwwwc", "cwccwkckwwk",
         "ccccckccccc", "cwcccwcckwc", "ckwwcwwwccw", "ccckcccwkcw", "kwwwckckccw", "wwwkcccwcuw", "kcwwwcwcccc",
-        "wwccwkwkckw", "ccwcwkccwcc", "ccwccccwccc", "cckkcckwwkw", "wcwkkccwcwk", "kccwcckcwkk", "cccwkcckwcw",
-        "cwwckkckwww", "wcccccwwwcc"}},
+        "wwccwkwkckw", "ccwcwkccwcc", "ccwccccwccc", "cckkcckwwkw"}},
   };
   MyGame myGame;
   for (const Run& run : runs) {
