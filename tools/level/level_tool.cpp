@@ -34,8 +34,8 @@ constexpr const char* kUsage =
     "\n"
     "verdicts has one letter per attempt: w the walk ended where no goal may go, k no cell\n"
     "took the key, c the check run missed the goal or the key, n the goal lies too near the\n"
-    "start, u no list of rolls wins, R ready. solved tells whether the level solver found a\n"
-    "win on the level as it stands (the last attempt's grid), and rolls is its shortest list\n"
+    "start, u no list of rolls wins, R ready. solved is 1 when the level solver found a win\n"
+    "on the level as it stands (the last attempt's grid), and rolls is its shortest list\n"
     "of rolls (U up, R right, D down, L left), empty when there is none.\n";
 
 struct Options {
@@ -158,7 +158,7 @@ std::string LevelJson(int levelReady) {
   for (int i = 0; i < report.attempts; ++i) out += static_cast<char>(report.verdicts[i]);
   const game::Solution solution = game::SolveLevel();
   out += "\",\"solved\":";
-  out += solution.won ? "true" : "false";
+  out += solution.won ? '1' : '0';
   out += ",\"rolls\":\"";
   for (int dir : solution.rolls) out += " URDL"[dir];
   out += '"';
