@@ -11,6 +11,7 @@
 #include "kit/name_entry.h"
 #include "kit/profile.h"
 #include "kit/scores.h"
+#include "net/async_event.h"
 
 using namespace zolt;
 
@@ -128,6 +129,8 @@ int MyGame::OnUpdate() {
     SendScores(0);
     ZOLT_ForceSend = 0;
   }
+  // Completed network operations are delivered here, on the game thread, once per update.
+  if (!asyncevent::Dispatching()) asyncevent::UpdateAsyncEvents();
   return 0;
 }
 
