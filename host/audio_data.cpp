@@ -129,6 +129,7 @@ size_t OggRead(void* out, size_t size, size_t count, void* source) {
   if (size == 0) return 0;
   const size_t left = in->bytes->size() - in->position;
   const size_t items = std::min(count, left / size);
+  if (items == 0) return 0;  // also an empty file, whose bytes have no address
   std::memcpy(out, in->bytes->data() + in->position, items * size);
   in->position += items * size;
   return items;

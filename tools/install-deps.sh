@@ -7,7 +7,8 @@ set -euo pipefail
 build=(g++ cmake make pkg-config libglfw3-dev libgl-dev libgl1-mesa-dri libopenal-dev libopenal1
        libstb-dev libvorbis-dev fonts-dejavu-core fonts-dejavu-extra libgtest-dev libgmock-dev libbenchmark-dev
        libx11-dev libxrandr-dev)
-tests=(xvfb xauth xdotool x11-utils sox imagemagick vorbis-tools clang-14 libclang-rt-14-dev)
+tests=(xvfb xauth xdotool x11-utils sox imagemagick vorbis-tools clang-14 libclang-rt-14-dev
+       libsdl2-dev)
 
 want=("${build[@]}")
 case "${1:-}" in
