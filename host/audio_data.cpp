@@ -135,20 +135,6 @@ size_t OggRead(void* out, size_t size, size_t count, void* source) {
   return items;
 }
 
-int OggSeek(void* source, ogg_int64_t offset, int whence) {
-  auto* in = static_cast<OggBytes*>(source);
-  const auto size = static_cast<ogg_int64_t>(in->bytes->size());
-  ogg_int64_t base = 0;
-  if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(in->position);
-  else if (whence == SEEK_END) base = size;
-  else if (whence != SEEK_SET) return -1;
-  if (offset < -base || offset > size - base) return -1;
-  in->position = static_cast<size_t>(base + offset);
-  return 0;
-}
-
-long OggTell(void* source) { return static_cast<long>(static_cast<OggBytes*>(source)->position); }
-
 // Decodes the whole stream into 16-bit interleaved PCM. Every link of a chained stream must have
 // the first link's channels and rate; decoding ends where one does not, and a hole in the data
 // (a lost page) is skipped, as a player would.
@@ -161,7 +147,10 @@ unsigned char* DecodeOgg(FILE* file, int* length, int* channels, int* format, in
     bytes.insert(bytes.end(), block, block + n);
   }
   OggBytes source{&bytes, 0};
-  const ov_callbacks callbacks{OggRead, OggSeek, nullptr, OggTell};
+  // The stream is read once from start to end, so it is opened as one that cannot seek: the
+  // library then reads the pages in order and never searches the file for the links of a
+  // chained stream (a search whose error paths leak in libvorbisfile 1.3.7).
+  const ov_callbacks callbacks{OggRead, nullptr, nullptr, nullptr};
   OggVorbis_File vorbis;
   if (ov_open_callbacks(&source, &vorbis, nullptr, 0, callbacks) != 0) return nullptr;
   const vorbis_info* info = ov_info(&vorbis, -1);
