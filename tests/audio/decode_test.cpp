@@ -425,4 +425,30 @@ TEST(AudioDecode, TheTuneDecodesToItsFullLength) {
   EXPECT_EQ(tune.hertz, 44100);
 }
 
+// A chained stream plays its links one after the other; one whose second link changes the
+// channel count ends with the first link, whose frames the rest could not be laid out in.
+TEST(AudioDecode, ChainedOggStopsWhereTheFormatChanges) {
+  ScratchDir dir;
+  // Each link has its own serial number, as a chained stream must.
+  const auto make = [&](const std::string& name, int channels, int frequency, int serial) {
+    return RunTool("sox -n -r 22050 -b 16 -c " + std::to_string(channels) + " " + (dir / name) +
+                   ".wav synth 1 sine " + std::to_string(frequency)) &&
+           RunTool("oggenc -Q -s " + std::to_string(serial) + " -o " + (dir / name) + ".ogg " +
+                   (dir / name) + ".wav");
+  };
+  ASSERT_TRUE(make("a", 2, 440, 11));
+  ASSERT_TRUE(make("b", 1, 440, 12));
+  ASSERT_TRUE(make("c", 2, 220, 13));
+  std::vector<uint8_t> same = ReadBytes(dir / "a.ogg"), changed = same;
+  const std::vector<uint8_t> mono = ReadBytes(dir / "b.ogg"), stereo = ReadBytes(dir / "c.ogg");
+  same.insert(same.end(), stereo.begin(), stereo.end());
+  changed.insert(changed.end(), mono.begin(), mono.end());
+  Decoded both, first;
+  ASSERT_NE(DecodeBytes(same, "same.ogg", &both), nullptr);
+  EXPECT_EQ(both.length, 44100);
+  ASSERT_NE(DecodeBytes(changed, "changed.ogg", &first), nullptr);
+  EXPECT_EQ(first.channels, 2);
+  EXPECT_EQ(first.length, 22050);
+}
+
 }  // namespace
