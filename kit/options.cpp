@@ -109,7 +109,8 @@ int Options(int /*mode*/) {
   if (mdAll > 0 && (pointer == 0 || pointer == -1)) {
     const int movement = pointer == -1 ? msy : 0;
     pointer = -1;
-    velocity = static_cast<int>(std::trunc(2.0f * movement + velocity));
+    // Kept within -8..8 here too, so that the target never moves more than 8 per update.
+    velocity = std::clamp(static_cast<int>(std::trunc(2.0f * movement + velocity)), -kMaxVelocity, kMaxVelocity);
     if (velocity < -kFollowVelocity || velocity > kFollowVelocity) kdis[kOptNoFollow] = 1;
   }
 
