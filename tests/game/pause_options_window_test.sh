@@ -26,12 +26,13 @@ for _ in $(seq 1 100); do
 done
 xdpyinfo >/dev/null 2>&1 || fail "the X server on $DISPLAY does not answer"
 
-# A key held long enough for several updates to see it, then let go for as long.
+# A key held long enough for several updates to see it (the game reads keys held, not hits),
+# then let go for as long, with room for a slow sanitizer build.
 press() {
   xdotool keydown "$1"
-  sleep 0.15
+  sleep 0.25
   xdotool keyup "$1"
-  sleep 0.15
+  sleep 0.25
 }
 
 # Settings entry e of the saved profile follows the version field: cut's field e + 2.
@@ -54,11 +55,11 @@ start_game() {
   done
   [ -n "$id" ] || fail "no visible window named Gorbulin within 20 s"
   xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-  sleep 3  # loading (about one second) and the title's intro
+  sleep 5  # loading (about one second) and the title's intro, with time to spare
   press Return
-  sleep 0.5
+  sleep 1
   press Return
-  sleep 2  # the first level is generated and shown
+  sleep 3  # the first level is generated and shown
 }
 
 stop_game() {
