@@ -77,7 +77,7 @@ int DefaultCredits() {
       {{"Sound Effects", "played with", "OpenAL Soft", "", ""}},
       {{"Music", "Created with", "the same generator", "", "and libvorbis"}},
       {{"Built on", "", "GLFW and OpenGL", "OpenAL Soft", "stb and libvorbis"}},
-      {{"Tested with", "", "GoogleTest", "", "Google Benchmark"}},
+      {{"Tested with", "", "GoogleTest", "", "and Xvfb"}},
       {{"Special Hello", "to", "you, the player", "", "Thanks for Playing!"}},
       {{"Hello to", "everyone who", "builds it from source", "", "Thanks for sticking around!"}},
       {{"Thanks to", "Sean Barrett", "and Xiph.Org", "for help with", "pictures and sound"}},
