@@ -8,6 +8,7 @@
 #include "kit/draw.h"
 #include "kit/frame.h"
 #include "kit/modes.h"
+#include "kit/name_entry.h"
 #include "kit/options.h"
 #include "kit/profile.h"
 #include "kit/scores.h"
@@ -71,12 +72,12 @@ int MyGame::OnResume() {
 }
 
 // Runs the overlay screen chosen by ZOLT_OptCred; each test reads what the screen before it
-// left. The name entry screen does not exist in this build, so a request for it is dropped
-// rather than leaving the player on a screen that shows nothing.
+// left. An unknown code is dropped rather than leaving the player on a screen that shows nothing.
 static void OverlayDispatch() {
   if (ZOLT_OptCred == 1) Options(0);
   if (ZOLT_OptCred == 2) Credits(0);
-  if (ZOLT_OptCred != 0 && ZOLT_OptCred != 1 && ZOLT_OptCred != 2) ZOLT_OptCred = 0;
+  if (ZOLT_OptCred == 3) EnterName(0);
+  if (ZOLT_OptCred < 0 || ZOLT_OptCred > 3) ZOLT_OptCred = 0;
 }
 
 int MyGame::OnUpdate() {

@@ -8,9 +8,9 @@
 #include "kit/controls.h"
 #include "kit/draw.h"
 #include "kit/frame.h"
+#include "kit/menu.h"
 #include "kit/modes.h"
 #include "kit/profile.h"
-#include "kit/screens_internal.h"
 #include "kit/sound.h"
 #include "kit/text.h"
 #include "render/graphics.h"
@@ -100,8 +100,7 @@ int Credits(int /*mode*/) {
   // The last entry (the empty one) is never current: the list starts again with entry 0.
   if (ZOLT_CredTickB >= ZOLT_Creds - kEntryStrings || ZOLT_CredTickB < 0) ZOLT_CredTickB = 0;
 
-  DrawDriftingBackdrop();
-  ResetDraw();
+  TileBackdrop();
 
   const bool leaveHeld = Held(CtlButton1) || Held(CtlButton2) || Held(CtlButton3) || Held(CtlBack);
   if (!leaveHeld && mdAll == 0) kdis[38] = 0;

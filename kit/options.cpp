@@ -9,9 +9,9 @@
 #include "kit/controls.h"
 #include "kit/draw.h"
 #include "kit/frame.h"
+#include "kit/menu.h"
 #include "kit/modes.h"
 #include "kit/profile.h"
-#include "kit/screens_internal.h"
 #include "kit/sound.h"
 #include "kit/text.h"
 
@@ -43,20 +43,8 @@ struct SliderRow {
 
 }  // namespace
 
-void DrawDriftingBackdrop() {
-  const float ms = static_cast<float>(app::Millisecs());
-  BGRot(ms * 0.015625f, 1, 0.4f);
-  float d = std::fmod(ms * 0.015625f, 64.0f);
-  if (d < 0) d += 64;
-  SetCol(255, 255, 255, 0.2f);
-  for (int i = -1; i <= 14; ++i) {
-    for (int j = 0; j <= 14; ++j) DrawImg(81, 64.0f * i + d, 64.0f * j - d, 48);
-  }
-}
-
 int Options(int /*mode*/) {
-  DrawDriftingBackdrop();
-  ResetDraw();
+  TileBackdrop();
 
   int& velocity = ZOLT_MenuPos[kOptScrollVelocity];
   int& target = ZOLT_MenuPos[kOptScrollTarget];
