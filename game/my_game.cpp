@@ -12,6 +12,7 @@
 #include "kit/options.h"
 #include "kit/profile.h"
 #include "kit/scores.h"
+#include "net/async_event.h"
 
 using namespace zolt;
 
@@ -131,6 +132,8 @@ int MyGame::OnUpdate() {
     SendScores(0);
     ZOLT_ForceSend = 0;
   }
+  // Completed network operations are delivered here, on the game thread, once per update.
+  if (!asyncevent::Dispatching()) asyncevent::UpdateAsyncEvents();
   return 0;
 }
 
