@@ -166,9 +166,9 @@ int MyGame::InGame() {
 
   ZOLT_MenuPos[41] = -64;  // the pause menu's buttons slide in afresh next time
   ZOLT_MenuPos[42] = 0;
-  // The pause menu's toy keeps its ball, hits and best for the whole game and forgets them
-  // while the game ends.
-  if (ZOLT_EndofGame > 0) ClearPauseToy();
+  // Unpaused play clears the toy's paddle, ball, hits and best, so every pause starts the
+  // toy with a new ball from the centre; the star's spokes stay until new saves overwrite them.
+  ClearPauseToy();
 
   // The pause button in the top-left corner, clearer when the pointer is in use.
   ResetDraw();

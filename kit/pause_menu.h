@@ -30,7 +30,7 @@ struct PauseToy {
   float PauseCooldown = 0;   // updates before the paddle can bounce the ball again; -1 idle
   float PauseSpinSpeed = 0;  // smoothed turning speed, -4..4: drives the star's drift
   float PauseHits = 0;       // saves of the current ball
-  float PauseBest = 0;       // best PauseHits of the current game
+  float PauseBest = 0;       // best PauseHits of this pause
   struct StarPoint {
     float PauseStarAngle = 0;  // where on the ring the save happened
     float PauseStarDrift = 0;  // 0.5..1.5
@@ -40,8 +40,8 @@ struct PauseToy {
 };
 inline PauseToy paused;
 
-// Forgets the toy's game: paddle angle, ball, hits and best (the star's points are overwritten
-// by the next saves).
+// Forgets the toy's paddle angle, ball, hits and best (the star's points are overwritten by
+// the next saves). Unpaused play calls it every update, so each pause starts a new ball.
 void ClearPauseToy();
 
 // One update of the pause screen while ZOLT_Paused is 1.

@@ -103,7 +103,7 @@ TEST_F(ScreensTest, OptionsOpenOverThePauseMenuAndReturnToIt) {
   EXPECT_TRUE(std::filesystem::exists(scratch_ / ".kestlestate"));
 }
 
-TEST_F(ScreensTest, TheToyKeepsItsGameAcrossPauses) {
+TEST_F(ScreensTest, EveryPauseStartsTheToyAfresh) {
   ReferenceLevel(*h.game);
   DisableEnemies();
   Press(KEY_ESCAPE);
@@ -115,11 +115,16 @@ TEST_F(ScreensTest, TheToyKeepsItsGameAcrossPauses) {
   Press(KEY_ESCAPE);
   ASSERT_EQ(zolt::ZOLT_Paused, 0);
   EXPECT_EQ(zolt::ZOLT_MenuPos[zolt::kPauseColumnX], -64);  // the column slides in afresh
+  // Unpaused play clears the paddle, the ball, the hits and the best.
+  EXPECT_EQ(zolt::paused.PauseHits, 0);
+  EXPECT_EQ(zolt::paused.PauseBest, 0);
+  EXPECT_EQ(zolt::paused.PauseBallX, 0);
+  EXPECT_EQ(zolt::paused.PauseBallY, 0);
   h.Update(5);
   Press(KEY_ESCAPE);
   ASSERT_EQ(zolt::ZOLT_Paused, 1);
-  EXPECT_EQ(zolt::paused.PauseHits, 4);
-  EXPECT_EQ(zolt::paused.PauseBest, 6);
+  EXPECT_EQ(zolt::paused.PauseHits, 0);
+  EXPECT_NEAR(zolt::paused.PauseBallX, 800 - 256, 6);  // again a new ball from the centre
 }
 
 TEST_F(ScreensTest, OverlayCodesRunTheirScreensOverTheMenu) {
