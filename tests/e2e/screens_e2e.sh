@@ -26,24 +26,6 @@ difference() {
     -format '%[fx:sqrt(mean*mean+standard_deviation*standard_deviation)]' info: 2>/dev/null
 }
 
-# Takes screenshots named NAME until the mean brightness of REGION satisfies the awk
-# condition COND on m (e.g. "m < 0.3"), for up to SECONDS; prints the path.
-shot_when_mean() {
-  local name=$1 region=$2 cond=$3 seconds=$4 file m end
-  end=$((SECONDS + seconds))
-  while :; do
-    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the game ended while waiting for $name"
-    file=$(e2e_shot "$name")
-    m=$(e2e_mean "$file" "$region")
-    awk -v m="${m:-0}" "BEGIN { exit !($cond) }" && break
-    [ "$SECONDS" -ge "$end" ] && e2e_fail "$name: brightness $m of $region never met $cond within $seconds s"
-    rm -f "$file"
-    sleep 0.2
-  done
-  e2e_log "$name: $(basename "$file") $region mean $m ($cond)" >&2
-  echo "$file"
-}
-
 # True when the title's logo shows: its orange letters cover part of the logo region (no other
 # screen has that orange there; the title's moving backdrop makes plain differences useless).
 logo_shows() {
@@ -70,17 +52,19 @@ shot_until() {
 }
 shot_when_title() { shot_until "$1" "$2" logo_shows; }
 logo_gone() { ! logo_shows "$1"; }
-# The play field shows the level's cells; the tiled backdrop of the options is far brighter
-# overall than the dark pause menu.
+# The play field shows the level's cells; play and the tiled backdrop of the options are far
+# brighter overall than the dark pause menu.
 grid_detail() { awk -v s="$(e2e_stats "$1" "$grid")" 'BEGIN { split(s, v, " "); exit !(v[2] >= 0.08) }'; }
 bright() { awk -v m="$(e2e_mean "$1" "")" 'BEGIN { exit !(m > 0.1) }'; }
-dark() { awk -v m="$(e2e_mean "$1" "")" 'BEGIN { exit !(m < 0.08) }'; }
+dark() { awk -v m="$(e2e_mean "$1" "")" 'BEGIN { exit !(m < 0.07) }'; }
+# The field as bright as in play (set play_mean first).
+field_back() { awk -v m="$(e2e_mean "$1" "$grid")" -v p="$play_mean" 'BEGIN { exit !(m > 0.85 * p) }'; }
 
 e2e_wait_for_x
 started=$SECONDS
 
 # --- The title: the first frame is black, then the loading screen; wait for the logo ---
-e2e_launch
+e2e_launch --seed 10410  # a known first level, whose cells fill the middle of the field
 shot_when_title title 60 > /dev/null
 sleep 1.5  # the title's intro settles
 title=$(e2e_shot title)
@@ -91,23 +75,23 @@ e2e_expect_detail "$title" "$logo" 0.08 "title logo"
 e2e_key Down
 e2e_key Down
 e2e_key Return
-shot=$(shot_until options 10 logo_gone)
+shot=$(shot_until options 10 logo_gone) || exit 1
 e2e_expect_detail "$shot" "" 0.05 "options screen"
 d=$(difference "$shot" "$title")
 awk -v d="$d" 'BEGIN { exit !(d >= 0.08) }' || e2e_fail "the options screen looks like the title (difference $d)"
 e2e_key Escape
-shot=$(shot_when_title after-options 10)
+shot=$(shot_when_title after-options 10) || exit 1
 e2e_expect_detail "$shot" "$logo" 0.08 "title logo after the options"
 
 # --- Credits: the fourth entry (the choice stays on "Options"); Escape leaves them ---
 e2e_key Down
 e2e_key Return
-shot=$(shot_until credits 10 logo_gone)
+shot=$(shot_until credits 10 logo_gone) || exit 1
 e2e_expect_detail "$shot" "" 0.05 "credits screen"
 d=$(difference "$shot" "$title")
 awk -v d="$d" 'BEGIN { exit !(d >= 0.08) }' || e2e_fail "the credits screen looks like the title (difference $d)"
 e2e_key Escape
-shot=$(shot_when_title after-credits 10)
+shot=$(shot_when_title after-credits 10) || exit 1
 e2e_expect_detail "$shot" "$logo" 0.08 "title logo after the credits"
 
 # --- A game: back up to "Start Game", Enter, Enter on the preselected difficulty ---
@@ -117,13 +101,13 @@ sleep 0.5
 e2e_key Return
 shot_until play 20 logo_gone > /dev/null
 sleep 1.5  # the first level finishes appearing
-play=$(shot_until play 10 grid_detail)
+play=$(shot_until play 10 grid_detail) || exit 1
 e2e_expect_detail "$play" "$grid" 0.05 "play field"
 play_mean=$(e2e_mean "$play" "$grid")
 
 # --- Pause: Escape darkens the field and shows the menu, its choice on "Resume" ---
 e2e_key Escape
-paused=$(shot_when_mean paused "$grid" "m < 0.75 * $play_mean" 10)
+shot_until paused 10 dark > /dev/null
 sleep 0.5  # the button column slides in
 paused=$(e2e_shot paused)
 e2e_expect_detail "$paused" "" 0.05 "pause menu"
@@ -133,7 +117,7 @@ awk -v d="$d" 'BEGIN { exit !(d >= 0.05) }' || e2e_fail "the pause menu looks li
 # --- The pause menu's options button (below "Resume"), then back to the pause menu ---
 e2e_key Down
 e2e_key Return
-shot=$(shot_until pause-options 10 bright)
+shot=$(shot_until pause-options 10 bright) || exit 1
 e2e_expect_detail "$shot" "" 0.05 "options from the pause menu"
 d=$(difference "$shot" "$paused")
 awk -v d="$d" 'BEGIN { exit !(d >= 0.08) }' || e2e_fail "the options look like the pause menu (difference $d)"
@@ -148,16 +132,16 @@ awk -v m="$(e2e_mean "$shot" "$grid")" -v p="$play_mean" 'BEGIN { exit !(m < 0.7
 # --- Resume: up to "Resume", Enter; the field is bright again ---
 e2e_key Up
 e2e_key Return
-shot_when_mean resumed "$grid" "m > 0.85 * $play_mean" 10 > /dev/null
+shot_until resumed 10 field_back > /dev/null
 
 # --- Quit from the main menu: end the game from the pause menu ("End Game", above "Resume"),
 # wait for the title, leave the difficulty menu if it shows, then "Quit", the fifth entry ---
 e2e_key Escape
-shot_when_mean paused-again "$grid" "m < 0.75 * $play_mean" 10 > /dev/null
+shot_until paused-again 10 dark > /dev/null
 sleep 0.5
 e2e_key Up
 e2e_key Return
-shot=$(shot_when_title back-at-title 20)
+shot=$(shot_when_title back-at-title 20) || exit 1
 e2e_expect_detail "$shot" "$logo" 0.08 "title logo after the game"
 sleep 0.5
 e2e_key Escape
