@@ -21,3 +21,12 @@ add_test(NAME e2e_play
                  ${PROJECT_BINARY_DIR}/e2e-shots/play)
 set_tests_properties(e2e_play PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}" TIMEOUT 300
                      RESOURCE_LOCK xvfb)
+
+# The options and credits from the title, the pause menu's buttons, quitting from the menu.
+add_test(NAME e2e_screens
+         COMMAND sh -c "exec \"$0\" -a -n $((200 + $$ % 500)) -s '-screen 0 1280x1024x24 -noreset' \"$@\""
+                 ${XVFB_RUN} bash ${CMAKE_CURRENT_LIST_DIR}/screens_e2e.sh
+                 $<TARGET_FILE:gorbulin> ${PROJECT_BINARY_DIR}/tests/e2e
+                 ${PROJECT_BINARY_DIR}/e2e-shots/screens)
+set_tests_properties(e2e_screens PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}" TIMEOUT 300
+                     RESOURCE_LOCK xvfb)
