@@ -7,8 +7,10 @@
 #include "kit/draw.h"
 #include "kit/frame.h"
 #include "kit/modes.h"
+#include "kit/online.h"
 #include "kit/profile.h"
 #include "kit/scores.h"
+#include "net/score_protocol.h"
 
 using namespace zolt;
 
@@ -26,7 +28,9 @@ void ClearGameState() {
 }  // namespace
 
 int MyGame::OnCreate() {
-  SetGameNumber(527);
+  SetGameNumber(scoreprotocol::kGorbulinGame);
+  SetKeyword(S(scoreprotocol::kGorbulinKeyword));
+  ZOLT_ScoreURL = ResolveScoreURL(std::nullopt);
   ZOLT_AllowName = 1;
   ZOLT_Levels = 3;
   isOuya = 0;
@@ -121,6 +125,7 @@ int MyGame::OnUpdate() {
     SendScores(0);
     ZOLT_ForceSend = 0;
   }
+  UpdateOnline();
   return 0;
 }
 
