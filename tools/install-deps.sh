@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
-# install-deps.sh: installs the Debian 12 packages that Gorbulin needs to build and run,
-# and with --test also those its tests use. Installs only what is missing. As root it runs
-# apt-get itself; otherwise it prints the exact apt-get line to run and exits 1.
+# install-deps.sh: installs the Debian 12 packages that Gorbulin needs. Without options: what
+# building and running the game needs; with --test also what the tests, benchmarks, fuzz
+# targets and developer tools use. Installs only what is missing. As root it runs apt-get
+# itself; otherwise it prints the exact apt-get line to run and exits 1.
+#   --list   prints the package names instead (one a line), installing nothing
+# tests/deps checks that every header, library and system file the build uses comes from a
+# package named here or from one of their dependencies.
 set -euo pipefail
 
-build=(g++ cmake make pkg-config libglfw3-dev libgl-dev libgl1-mesa-dri libopenal-dev libopenal1
-       libstb-dev libvorbis-dev fonts-dejavu-core fonts-dejavu-extra libgtest-dev libgmock-dev libbenchmark-dev
-       libx11-dev libxrandr-dev)
-tests=(xvfb xauth xdotool x11-utils sox imagemagick vorbis-tools clang-14 libclang-rt-14-dev)
+build=(g++ cmake make pkg-config libglfw3-dev libgl-dev libgl1-mesa-dri
+       libopenal-dev libopenal1 libstb-dev libvorbis-dev fonts-dejavu-core fonts-dejavu-extra)
+tests=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxrandr-dev xvfb xauth xdotool x11-utils
+       sox imagemagick vorbis-tools clang-14 libclang-rt-14-dev python3)
 
+usage() { echo "usage: $0 [--test] [--list]" >&2; exit 2; }
 want=("${build[@]}")
-case "${1:-}" in
-  --test) want+=("${tests[@]}") ;;
-  "") ;;
-  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
-esac
+list=0
+for arg in "$@"; do
+  case "$arg" in
+    --test) want+=("${tests[@]}") ;;
+    --list) list=1 ;;
+    *) usage ;;
+  esac
+done
+if [ "$list" -eq 1 ]; then
+  printf '%s\n' "${want[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${want[@]}"; do

@@ -13,6 +13,7 @@ namespace {
 
 const char* kUsage =
     "usage: gorbulin_assetgen OUTPUT_DIR\n"
+    "       gorbulin_assetgen --inputs\n"
     "\n"
     "Draws, synthesises and encodes every picture, font, sound effect and the tune of\n"
     "Gorbulin into OUTPUT_DIR (created if missing):\n"
@@ -21,7 +22,7 @@ const char* kUsage =
     "  527/*.png, 527/sfx/*.wav            the game's pictures and sound effects\n"
     "  527/sfx/raddish.ogg                 the looping tune (Ogg Vorbis)\n"
     "Glyphs are rasterised from the DejaVu fonts in " ASSETGEN_FONT_DIR ".\n"
-    "The output depends on nothing but the program and those fonts.\n"
+    "The output depends on nothing but the program and those fonts; --inputs lists them.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 bad usage.\n";
 
 bool MakeDir(const std::string& path) {
@@ -34,8 +35,15 @@ bool MakeDir(const std::string& path) {
   return false;
 }
 
+// The only files the generator reads: the fonts its glyphs come from.
+constexpr const char* kBoldFont = "DejaVuSansCondensed-Bold.ttf";
+constexpr const char* kHeavyFont = "DejaVuSans-Bold.ttf";
+constexpr const char* kMonoFont = "DejaVuSansMono-Bold.ttf";
+
+std::string FontPath(const char* file) { return std::string(ASSETGEN_FONT_DIR) + "/" + file; }
+
 bool LoadFont(assetgen::FontFace& face, const char* file) {
-  std::string path = std::string(ASSETGEN_FONT_DIR) + "/" + file;
+  const std::string path = FontPath(file);
   if (face.Load(path)) return true;
   std::fprintf(stderr, "gorbulin_assetgen: cannot read the font %s\n", path.c_str());
   return false;
@@ -56,6 +64,10 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "--inputs") == 0) {
+    for (const char* font : {kBoldFont, kHeavyFont, kMonoFont}) std::puts(FontPath(font).c_str());
+    return 0;
+  }
   if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
     std::fputs(kUsage, stderr);
     return 2;
@@ -67,9 +79,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   static assetgen::Fonts fonts;
-  if (!LoadFont(fonts.bold, "DejaVuSansCondensed-Bold.ttf") ||
-      !LoadFont(fonts.heavy, "DejaVuSans-Bold.ttf") ||
-      !LoadFont(fonts.mono, "DejaVuSansMono-Bold.ttf")) {
+  if (!LoadFont(fonts.bold, kBoldFont) || !LoadFont(fonts.heavy, kHeavyFont) ||
+      !LoadFont(fonts.mono, kMonoFont)) {
     return 1;
   }
   bool ok = assetgen::WriteFontSheets(out, fonts) && assetgen::WritePictureSheets(out, fonts) &&
