@@ -1,5 +1,5 @@
-// flow.cpp: the screens around play: the loading screen, the title menu, starting and leaving
-// a game, the in-game overlay with its pause, and the end-of-game sequence.
+// flow.cpp: the screens around play: the loading screen, starting and leaving a game, the
+// in-game overlay with its pause, and the end-of-game sequence.
 #include <algorithm>
 #include <cmath>
 
@@ -44,19 +44,6 @@ constexpr SoundLoad kSoundLoads[] = {{1, 96}, {2, 96}, {30, 98}, {31, 99}, {32, 
                                      {46, 2}, {47, 3}, {48, 5},  {49, 6},  {50, 7}};
 
 constexpr int kLoadSteps = 60;  // the update after the last step ends loading
-
-// --- Stand-in title menu ---
-
-constexpr const char* kDifficulties[] = {"Easy", "Normal", "Hard"};
-constexpr int kDifficultyCount = 3;
-
-// True while no control the title menu watches is held, so that its press lock can open.
-bool MenuControlsReleased() {
-  for (int slot : {CtlUp, CtlDown, CtlButton1, CtlButton2, CtlButton3, CtlBack}) {
-    if (PlayKey(slot, -2) != 0) return false;
-  }
-  return mdAll == 0;
-}
 
 // The two words of the end-of-game sequence for each reason.
 struct EndWords {
@@ -140,79 +127,6 @@ int MyGame::LoadScreen() {
   if (ZOLT_Font != 0) {
     Text(static_cast<float>(jscrw / 2), static_cast<float>(jscrh - 64), dots + S("Loading") + dots, 1, 1, 0, 0);
   }
-  return 0;
-}
-
-// --- Title menu (a stand-in: the three difficulties and their best local scores) ---
-
-int MyGame::MainMenu() {
-  SetCLSCol(40, 30, 20, 1);
-  int& intro = ZOLT_MenuPos[10];
-  intro = std::min(intro + 4, 140);
-
-  // Beige fading into dark brown from the top down.
-  ResetDraw();
-  constexpr int kBands = 16;
-  const float band = (jscrh + 256) / static_cast<float>(kBands);
-  for (int i = 0; i < kBands; ++i) {
-    const float f = i / static_cast<float>(kBands - 1);
-    SetCol(180 - 140 * f, 160 - 130 * f, 120 - 100 * f);
-    Rect(-128, -128 + band * i, static_cast<float>(jscrw + 256), band + 1, 0, 0);
-  }
-
-  // The logo slides down into place while the intro counter rises.
-  ResetDraw();
-  const float slide = static_cast<float>(std::max(0, 120 - intro));
-  SetSize(0.4f, 0.4f);
-  DrawImg(69, static_cast<float>(jscrw / 2), (16 - slide) * 8, 0);
-
-  // The difficulties, one per row; the selected one is marked.
-  int& selected = ZOLT_MenuPos[2];
-  if (selected < 0 || selected >= kDifficultyCount) selected = 1;
-  int chosen = 0;
-  const float x = jscrw * 0.25f;
-  for (int i = 0; i < kDifficultyCount; ++i) {
-    const float y = static_cast<float>(jscrh - 48 * kDifficultyCount + 48 * i - 24);
-    ResetDraw();
-    if (i != selected) Alpha(0.75f);
-    const String label = (i == selected ? S("> ") : String()) + S(kDifficulties[i]);
-    const float end = static_cast<float>(Text(x, y, label, 0, 1));
-    SetSize(0.5f, 0.5f);
-    SetCol(255, 230, 160);
-    const int best = ZOLT_Score[20 * (i + 1)];
-    Text(jscrw * 0.6f, y, S("Best ") + ToString(best), 0, 1);
-
-    const bool pointed = ZOLT_Font != 0 && MouseIn(x, y - 20, end - x, 40) == 1;
-    if (!pointed || kdis[0] != 0) continue;
-    if (i != selected) {  // the first tap selects, a second tap after lifting chooses
-      selected = i;
-      PlaySFX(98);
-      LockKeys();
-    } else {
-      chosen = i + 1;
-    }
-  }
-  if (kdis[0] == 0 && chosen == 0) {
-    if (PlayKey(CtlUp, -2) != 0) {
-      selected = (selected + kDifficultyCount - 1) % kDifficultyCount;
-      PlaySFX(98);
-      LockKeys();
-    } else if (PlayKey(CtlDown, -2) != 0) {
-      selected = (selected + 1) % kDifficultyCount;
-      PlaySFX(98);
-      LockKeys();
-    } else if (PlayKey(CtlButton1, -2) != 0) {
-      chosen = selected + 1;
-    }
-  }
-  if (chosen > 0 && kdis[0] == 0) {
-    PlaySFX(99);
-    LockKeys();
-    GuessControlMethod();
-    ZOLT_GameType = chosen;
-    ZOLT_GameMode = 11;
-  }
-  if (MenuControlsReleased()) kdis[0] = 0;
   return 0;
 }
 

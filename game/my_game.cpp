@@ -7,6 +7,7 @@
 #include "kit/draw.h"
 #include "kit/frame.h"
 #include "kit/modes.h"
+#include "kit/name_entry.h"
 #include "kit/online.h"
 #include "kit/profile.h"
 #include "kit/scores.h"
@@ -67,11 +68,12 @@ int MyGame::OnResume() {
   return 0;
 }
 
-// Runs the overlay screen chosen by ZOLT_OptCred. The options, credits and name entry screens
-// do not exist in this build, so a request for one is dropped rather than leaving the player on
-// a screen that shows nothing.
+// Runs the overlay screen chosen by ZOLT_OptCred. The options and credits screens do not exist
+// in this build, so a request for one is dropped rather than leaving the player on a screen
+// that shows nothing.
 static void OverlayDispatch() {
-  if (ZOLT_OptCred != 0) ZOLT_OptCred = 0;
+  if (ZOLT_OptCred == 1 || ZOLT_OptCred == 2) ZOLT_OptCred = 0;
+  if (ZOLT_OptCred == 3) EnterName(0);
 }
 
 int MyGame::OnUpdate() {

@@ -19,7 +19,7 @@ class MyGame : public App {
   int Game();
   // One update of the loading screen (loads the next asset of the schedule).
   int LoadScreen();
-  // One update of the main menu.
+  // One update of the title screen: the main menu or the difficulty menu, and the score boards.
   int MainMenu();
   // The in-game overlay (pause key and pause button), after play in every update of play.
   int InGame();

@@ -11,7 +11,7 @@ inline int ZOLT_Loader = 1;     // loading step; 0 once loading is over
 inline int ZOLT_GameType = 0;   // 1 Easy, 2 Normal, 3 Hard
 inline int ZOLT_EndofGame = 0;  // updates into the end-of-game sequence, 0 while none
 inline int ZOLT_EndReason = 0;  // which words the end-of-game sequence shows
-inline int ZOLT_Levels = 0;     // number of difficulties the menu offers
+inline int ZOLT_Levels = 3;     // number of difficulties the menu offers
 inline int ZOLT_AllowName = 0;  // 1: the menus offer name entry
 inline int ZOLT_GameNum = 0;    // the kit's number of this game (527)
 

@@ -173,8 +173,15 @@ TEST_F(FlowTest, FromCreationThroughAGameAndBackToTheMenu) {
     for (int slot : {1, 2, 3, 5, 6, 7, 96, 98, 99}) EXPECT_NE(zolt::ZOLT_SFX[slot], nullptr) << slot;
   }
 
-  // Title menu: Normal is preselected; one press down moves to Hard, confirm starts it.
+  // Title: "Start Game" opens the difficulty menu, where Normal is preselected; one press down
+  // moves to Hard, confirm starts it.
   sounds.clear();
+  EXPECT_EQ(zolt::ZOLT_MenuPos[1], 0);
+  Harness::Hold(KEY_ENTER);
+  h.Update();
+  Harness::ReleaseAll();
+  h.Update();
+  EXPECT_EQ(zolt::ZOLT_MenuPos[0], 2);
   Harness::Hold(KEY_DOWN);
   h.Update();
   Harness::ReleaseAll();
@@ -183,7 +190,7 @@ TEST_F(FlowTest, FromCreationThroughAGameAndBackToTheMenu) {
   Harness::Hold(KEY_ENTER);
   h.Update();
   Harness::ReleaseAll();
-  EXPECT_EQ(sounds, (std::vector<int>{98, 99}));
+  EXPECT_EQ(sounds, (std::vector<int>{99, 98, 99}));
   EXPECT_EQ(zolt::ZOLT_GameMode, 11);
   EXPECT_EQ(zolt::ZOLT_GameType, 3);
   h.Update();

@@ -1,0 +1,8 @@
+# The real program on its title screen under Xvfb, driven with xdotool key presses.
+# xvfb-run -a can hand two servers that start together the same display: start the search
+# at a number taken from the shell's process id (as the host's window test does).
+add_test(NAME game_title_keys
+         COMMAND sh -c "exec \"$0\" -a -n $((200 + $$ % 500)) -s '-screen 0 1280x1024x24 -noreset' \"$@\""
+                 ${XVFB_RUN} ${CMAKE_CURRENT_LIST_DIR}/title_keys_test.sh $<TARGET_FILE:gorbulin>)
+set_tests_properties(game_title_keys PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}" TIMEOUT 180
+                     RESOURCE_LOCK xvfb)
