@@ -81,6 +81,23 @@ TEST_F(GameOnlineTest, TheForcedSendGoesOutAtTheEndOfTheNextUpdate) {
   EXPECT_EQ(zolt::ZOLT_ForceSend, 0);
 }
 
+TEST_F(GameOnlineTest, ConfirmingANameSendsTheScoresWithIt) {
+  zolt::ZOLT_CanSend = 0;  // a request of the old name is still out
+  zolt::ZOLT_OptCred = 3;  // the name entry screen over the menu
+  Harness::Hold(KEY_ENTER);
+  h.Update();
+  Harness::ReleaseAll();
+  EXPECT_EQ(zolt::ZOLT_OptCred, 0);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(zolt::ZOLT_ForceSend, 0);
+  const std::size_t score = requests[0].find("&Score=");
+  ASSERT_NE(score, std::string::npos);
+  const std::string payload = scoreprotocol::Unscramble(
+      scoreprotocol::MakeKeyTable(scoreprotocol::kGorbulinKeyword, 527),
+      scoreprotocol::DecodePlaceholders(requests[0].substr(score + 7)));
+  EXPECT_EQ(payload.substr(18, 14), "Ada          {");
+}
+
 TEST_F(GameOnlineTest, ResumingLetsSendingStartAgain) {
   zolt::SendScores(0);
   EXPECT_EQ(zolt::ZOLT_CanSend, 0);
