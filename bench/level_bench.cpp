@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #include "game/my_game.h"
 #include "game/world.h"
@@ -58,5 +59,49 @@ void BM_NewLevelAllAttemptsFail(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NewLevelAllAttemptsFail)->Unit(benchmark::kMicrosecond);
+
+// The CPU time of this thread, in seconds: a call preempted by other programs is not charged
+// for their time.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The worst call over 5000 seeds of the sequence as play meets them. Each seed's call is timed
+// several times and its fastest run kept, so that a shared, noisy machine does not pass its
+// interruptions off as slow seeds. A call should take at most 1 % of the 16.7 ms frame.
+void BM_NewLevelWorstOf5000Seeds(benchmark::State& state) {
+  Prepare();
+  MyGame myGame;
+  constexpr int kSeeds = 5000;
+  constexpr int kRepeats = 5;
+  double worst = 0, total = 0;
+  float worstSeed = 0;
+  for (auto _ : state) {
+    worst = total = 0;
+    float seedBefore = kFirstSeed;
+    for (int i = 0; i < kSeeds; ++i) {
+      double best = 1e9;
+      for (int r = 0; r < kRepeats; ++r) {
+        game::world.plr.LevelSeed = seedBefore;
+        game::world.plr.PlrLevel = 3;
+        const double start = ThreadSeconds();
+        myGame.NewLevel();
+        best = std::min(best, ThreadSeconds() - start);
+      }
+      total += best;
+      if (best > worst) {
+        worst = best;
+        worstSeed = seedBefore;
+      }
+      seedBefore = game::world.plr.LevelSeed;
+    }
+  }
+  state.counters["worst_us"] = worst * 1e6;
+  state.counters["mean_us"] = total / kSeeds * 1e6;
+  state.counters["worst_seed_before"] = worstSeed;
+}
+BENCHMARK(BM_NewLevelWorstOf5000Seeds)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

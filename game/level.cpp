@@ -1,15 +1,18 @@
 // level.cpp: level generation. A random walker lays out the route, placing a wall wherever a
 // rolling blob must stop and turn; floor and walls grow around the route; the key goes on the
-// route; a check run replays the route to prove it reaches the goal over the key; then the
+// route; a check run replays the route to see that it reaches the goal over the key, and a
+// search over the rolls a blob can really make proves that the level can be won; then the
 // enemies are placed around walls. Every decision is one draw of the kit's generator restarted
 // from the level seed, so the order of the draws below decides which level a seed gives.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 #include "game/my_game.h"
+#include "game/solver.h"
 #include "game/world.h"
 #include "kit/frame.h"
 #include "kit/modes.h"
@@ -22,7 +25,6 @@ using game::CellAt;
 using game::CellTypeAt;
 using game::world;
 
-constexpr int kMaxAttempts = 11;
 constexpr int kKeyTries = 1000;
 constexpr int kCheckRunSteps = 501;
 constexpr int kFirstStepBudget = 32;
@@ -50,14 +52,14 @@ struct Extent {
 };
 
 struct Attempt {
-  bool ready = false;
+  game::AttemptVerdict verdict = game::AttemptVerdict::kNone;
   int goalX = -1;  // where the check run ended
   int goalY = -1;
 };
 
-void ClearCells(int lastX, int lastY) {
-  for (int y = 0; y <= lastY; ++y)
-    for (int x = 0; x <= lastX; ++x) world.grid[y][x] = game::Cell{};
+// Rows 0..lastY whole, which is quicker than stopping at lastX: the cells beyond it are void.
+void ClearCells(int lastY) {
+  for (int y = 0; y <= lastY; ++y) world.grid[y].fill(game::Cell{});
 }
 
 // Cells outside 0..lastX x 0..lastY are never written by a generation, but an earlier level
@@ -68,9 +70,21 @@ void ClearBeyond(int lastX, int lastY) {
       if (x > lastX || y > lastY) world.grid[y][x] = game::Cell{};
 }
 
+// The cells a walk gave a type (a cell may be listed more than once). Every other cell of the
+// attempt is still void when the walk ends, so growth and the key need look at these only.
+struct Marked {
+  std::array<std::array<uint8_t, 2>, 4 * kLongestStepBudget> cells{};  // (x, y)
+  int count = 0;
+  void Add(int x, int y) {
+    if (game::InsideGrid(x, y) && count < static_cast<int>(cells.size())) {
+      cells[count++] = {static_cast<uint8_t>(x), static_cast<uint8_t>(y)};
+    }
+  }
+};
+
 // Walks from (sx, sy), marking the route and placing walls at the turns. Returns false when
 // the walk ends where no goal may go.
-bool Walk(int sx, int sy, int dir, int turn, int count, const Extent& e) {
+bool Walk(int sx, int sy, int dir, int turn, int count, const Extent& e, Marked& marked) {
   int cx = sx, cy = sy;
   int k = 1, kPrev = 1;
   int maxSteps = kFirstStepBudget;
@@ -81,6 +95,7 @@ bool Walk(int sx, int sy, int dir, int turn, int count, const Extent& e) {
     bool moved = false;
     if (here != game::kWall) {
       game::Cell& cell = CellAt(cx, cy);
+      marked.Add(cx, cy);
       cell.CellDir = dir;
       cell.CellType = game::kFloor;
       // Each revisit of the route lengthens the walk by two steps.
@@ -126,7 +141,10 @@ bool Walk(int sx, int sy, int dir, int turn, int count, const Extent& e) {
 
     if (flag > 1 || count <= 0) {
       // The run ends: a wall ahead makes a rolling blob stop here, then the walker turns.
-      if (flag != 2) CellAt(nx, ny).CellType = game::kWall;
+      if (flag != 2) {
+        CellAt(nx, ny).CellType = game::kWall;
+        marked.Add(nx, ny);
+      }
       dir = game::Turn(dir, turn);
       count = RunLength();
     }
@@ -135,7 +153,10 @@ bool Walk(int sx, int sy, int dir, int turn, int count, const Extent& e) {
       CellAt(cx, cy).CellTurn = 1;
     }
     game::Cell& current = CellAt(cx, cy);
-    if (current.CellType == game::kVoid) current.CellType = game::kFloor;
+    if (current.CellType == game::kVoid) {
+      current.CellType = game::kFloor;
+      marked.Add(cx, cy);
+    }
     here = current.CellType;
     ++k;
   } while (kPrev <= maxSteps);
@@ -170,69 +191,139 @@ static_assert((kWallBitsBelow - 1) * zolt::kDrawScale * 50 < 4 && !(kWallBitsBel
 static_assert(static_cast<int>((kGrowBitsBelow - 1) * zolt::kDrawScale * static_cast<double>(12.99f)) == 6 &&
               static_cast<int>(kGrowBitsBelow * zolt::kDrawScale * static_cast<double>(12.99f)) == 7);
 
+// The generator advanced k steps in one go: after k steps the state is mul * state + add
+// (mod 2^32), so any draw of a column can be reached without taking the draws before it.
+struct Jump {
+  uint32_t mul = 1;
+  uint32_t add = 0;
+  constexpr uint32_t From(uint32_t state) const { return state * mul + add; }
+};
+template <int kSteps>
+constexpr std::array<Jump, kSteps + 1> MakeJumps() {
+  std::array<Jump, kSteps + 1> jumps{};
+  for (int k = 1; k <= kSteps; ++k) {
+    jumps[k].mul = zolt::StepSeed(jumps[k - 1].mul) - zolt::StepSeed(0);  // mul * 1664525
+    jumps[k].add = zolt::StepSeed(jumps[k - 1].add);
+  }
+  return jumps;
+}
+// A column of growth takes one draw per cell and a second for some: at most two per row.
+constexpr auto kColumnJumps = MakeJumps<2 * game::kGridRows>();
+static_assert(kColumnJumps[2].From(77) == zolt::StepSeed(zolt::StepSeed(77)));
+
 // Grows floor and walls around the route in four passes over the cells, x outer and y inner.
 // Every cell takes a draw (a wall eight times in a hundred, else floor); an empty cell next to
 // floor takes a second draw and with a chance of seven in thirteen becomes what the first
 // drew. Changes count at once for the cells that follow.
 //
-// This is the bulk of a generation, so the passes run on a compact copy of the cell types,
-// column by column as they are visited, with a void border all round: the column and row
-// beyond lastX and lastY are void too (no generation writes them), so a neighbour outside the
-// extents never counts as floor and the tests need no bounds checks. The second draw is taken
-// or not without a branch, since whether a cell qualifies is as good as random.
-void Grow(const Extent& e) {
-  static std::array<std::array<uint8_t, game::kGridRows + 2>, game::kGridCols + 2> types;
-  for (auto& column : types) column.fill(game::kVoid);
-  for (int x = 0; x <= e.lastX; ++x)
-    for (int y = 0; y <= e.lastY; ++y) types[x + 1][y + 1] = static_cast<uint8_t>(world.grid[y][x].CellType);
+// This is the bulk of a generation, so each column is held as two bit masks over its rows
+// (floor, void), with void columns on both sides: the column and row beyond lastX and lastY
+// are void too (no generation writes them), so a neighbour outside the extents never counts
+// as floor. Only the empty cells next to floor matter; each is found from the masks, and its
+// two draws are reached by jumping the generator over the cells before it (each of which took
+// one draw, and one more if it qualified). Within a column a cell that grows into floor makes
+// the empty cell below it qualify too, and that cell comes later in the same column.
+void Grow(const Extent& e, const Marked& marked) {
+  using Mask = uint64_t;
+  static_assert(game::kGridRows <= 64);
+  std::array<Mask, game::kGridCols + 2> floor{};  // column x at index x + 1
+  std::array<Mask, game::kGridCols + 2> empty{};
+  const Mask allRows = (Mask{1} << (e.lastY + 1)) - 1;
+  for (int x = 0; x <= e.lastX; ++x) empty[x + 1] = allRows;
+  for (int i = 0; i < marked.count; ++i) {
+    const int x = marked.cells[i][0], y = marked.cells[i][1];
+    if (x > e.lastX || y > e.lastY) continue;
+    const int type = world.grid[y][x].CellType;
+    const Mask bit = Mask{1} << y;
+    if (type == game::kFloor) floor[x + 1] |= bit;
+    if (type != game::kVoid) empty[x + 1] &= ~bit;
+  }
+  const std::array<Mask, game::kGridCols + 2> emptyBefore = empty;
 
   uint32_t state = zolt::Seed;
+  const int rows = e.lastY + 1;
   for (int pass = 0; pass < kGrowthPasses; ++pass) {
     for (int x = 1; x <= e.lastX + 1; ++x) {
-      const uint8_t* left = types[x - 1].data();
-      uint8_t* column = types[x].data();
-      const uint8_t* right = types[x + 1].data();
-      for (int y = 1; y <= e.lastY + 1; ++y) {
-        state = zolt::StepSeed(state);
-        const uint8_t kind = zolt::DrawBits(state) < kWallBitsBelow ? game::kWall : game::kFloor;
-        const uint8_t here = column[y];
-        const bool qualifies = here == game::kVoid && (left[y] == game::kFloor || right[y] == game::kFloor ||
-                                                       column[y - 1] == game::kFloor || column[y + 1] == game::kFloor);
-        const uint32_t second = zolt::StepSeed(state);
-        state = qualifies ? second : state;
-        const bool grows = qualifies && zolt::DrawBits(second) < kGrowBitsBelow;
-        column[y] = grows ? kind : here;
+      Mask& column = floor[x];
+      Mask& open = empty[x];
+      // Left is this pass's column, right and below are as the pass found them.
+      Mask pending = open & (floor[x - 1] | floor[x + 1] | (column << 1) | (column >> 1));
+      int taken = 0;  // second draws taken so far in this column
+      while (pending != 0) {
+        const int y = std::countr_zero(pending);
+        pending &= pending - 1;
+        const uint32_t first = kColumnJumps[y + taken + 1].From(state);
+        const uint32_t second = zolt::StepSeed(first);
+        ++taken;
+        if (zolt::DrawBits(second) >= kGrowBitsBelow) continue;
+        const Mask bit = Mask{1} << y;
+        open &= ~bit;
+        if (zolt::DrawBits(first) < kWallBitsBelow) continue;  // a wall
+        column |= bit;
+        pending |= (bit << 1) & open;  // the empty cell below now touches floor
       }
+      state = kColumnJumps[rows + taken].From(state);
     }
   }
   zolt::Seed = state;
 
-  for (int x = 0; x <= e.lastX; ++x)
-    for (int y = 0; y <= e.lastY; ++y) world.grid[y][x].CellType = types[x + 1][y + 1];
+  for (int x = 0; x <= e.lastX; ++x) {
+    for (Mask grown = emptyBefore[x + 1] & ~empty[x + 1]; grown != 0; grown &= grown - 1) {
+      const int y = std::countr_zero(grown);
+      world.grid[y][x].CellType = (floor[x + 1] >> y) & 1 ? game::kFloor : game::kWall;
+    }
+  }
 }
 
+constexpr Jump JumpOf(int steps) {
+  Jump jump;
+  for (int k = 0; k < steps; ++k) {
+    jump.mul = zolt::StepSeed(jump.mul) - zolt::StepSeed(0);
+    jump.add = zolt::StepSeed(jump.add);
+  }
+  return jump;
+}
+// The draws of every key try but the last, taken at once when no cell can take the key.
+constexpr Jump kKeyTriesButLast = JumpOf(2 * (kKeyTries - 1));
+
 // Puts the key on the route at least five cells from the start on both axes. Returns false
-// when a thousand tries found no such cell; the key then lies on the last cell tried.
-bool PlaceKey(int sx, int sy, const Extent& e) {
+// when a thousand tries found no such cell; the key then lies on the last cell tried. Each try
+// takes two draws; the cells that can take the key are known before the first, and when there
+// are none the generator goes straight to the last try.
+bool PlaceKey(int sx, int sy, const Extent& e, const Marked& marked) {
   game::Player& plr = world.plr;
   const float rangeX = e.W + 0.99f;  // rounded to single precision before the product
   const float rangeY = e.H + 0.99f;
-  bool placed = false;
-  for (int attempt = 1; attempt <= kKeyTries; ++attempt) {
-    const int kx = FloorDraw(rangeX);
-    const int ky = FloorDraw(rangeY);
-    plr.KeyX = -1;
-    plr.KeyY = static_cast<float>(ky);
-    if (attempt == kKeyTries) {
-      plr.KeyX = static_cast<float>(kx);
-      break;
+  std::array<uint64_t, game::kGridCols> takes{};  // per column, a bit per row
+  bool any = false;
+  for (int i = 0; i < marked.count; ++i) {
+    const int x = marked.cells[i][0], y = marked.cells[i][1];
+    if (world.grid[y][x].CellStep >= 1 && std::abs(x - sx) >= 5 && std::abs(y - sy) >= 5) {
+      takes[x] |= uint64_t{1} << y;
+      any = true;
     }
-    if (CellAt(kx, ky).CellStep >= 1 && std::abs(kx - sx) >= 5 && std::abs(ky - sy) >= 5) {
-      plr.KeyX = static_cast<float>(kx);
+  }
+  // Draws never reach beyond column floor(W + 0.99) or row floor(H + 0.99), inside the grid.
+  static_assert(game::kMaxGridExtent + 1 < game::kGridCols && game::kMaxGridExtent + 1 < 64);
+
+  bool placed = false;
+  int kx = 0, ky = 0;
+  int attempt = 1;
+  if (!any) {
+    zolt::Seed = kKeyTriesButLast.From(zolt::Seed);
+    attempt = kKeyTries;
+  }
+  for (; attempt <= kKeyTries; ++attempt) {
+    kx = FloorDraw(rangeX);
+    ky = FloorDraw(rangeY);
+    if (attempt < kKeyTries && ((takes[kx] >> ky) & 1) != 0) {
       placed = true;
       break;
     }
   }
+  // Rejected tries leave no key column; the last try (or the accepted one) sets both.
+  plr.KeyX = static_cast<float>(kx);
+  plr.KeyY = static_cast<float>(ky);
   plr.KeyState = 0;
   return placed;
 }
@@ -278,7 +369,7 @@ bool CheckRun(int sx, int sy, const Extent& e, int& x, int& y) {
 
 Attempt RunAttempt(const Extent& e, int& levelReady) {
   game::Player& plr = world.plr;
-  ClearCells(e.lastX, e.lastY);
+  ClearCells(e.lastY);
 
   const int sx = zolt::Rand(4, e.W - 4);
   const int sy = zolt::Rand(4, e.H - 4);
@@ -291,9 +382,10 @@ Attempt RunAttempt(const Extent& e, int& levelReady) {
   plr.PlrStartTurn = static_cast<float>(turn);
   const int count = RunLength();
 
-  bool valid = Walk(sx, sy, dir, turn, count, e);
-  Grow(e);
-  valid = PlaceKey(sx, sy, e) && valid;
+  Marked marked;
+  const bool walked = Walk(sx, sy, dir, turn, count, e, marked);
+  Grow(e, marked);
+  const bool keyPlaced = PlaceKey(sx, sy, e, marked);
 
   levelReady = 0;
   Attempt result;
@@ -303,8 +395,24 @@ Attempt RunAttempt(const Extent& e, int& levelReady) {
   result.goalY = y;
   // The goal must lie at least four cells from the start on one axis.
   const bool farEnough = std::abs(x - sx) >= 4 || std::abs(y - sy) >= 4;
-  result.ready = levelReady == 1 && plr.KeyState == 1 && farEnough && valid;
-  if (!result.ready) levelReady = 0;
+  using game::AttemptVerdict;
+  if (!walked) {
+    result.verdict = AttemptVerdict::kWalk;
+  } else if (!keyPlaced) {
+    result.verdict = AttemptVerdict::kKey;
+  } else if (levelReady != 1 || plr.KeyState != 1) {
+    result.verdict = AttemptVerdict::kCheckRun;
+  } else if (!farEnough) {
+    result.verdict = AttemptVerdict::kTooNear;
+  } else if (!game::LevelIsWinnable()) {
+    // The check run turns wherever a wall touches it, which a rolling blob does not: a level
+    // it accepts may still be impossible to win. The search draws no random numbers, so the
+    // next attempt follows exactly as it would have.
+    result.verdict = AttemptVerdict::kUnwinnable;
+  } else {
+    result.verdict = AttemptVerdict::kReady;
+  }
+  if (result.verdict != AttemptVerdict::kReady) levelReady = 0;
   return result;
 }
 
@@ -381,12 +489,14 @@ int MyGame::NewLevel() {
   e.lastY = static_cast<int>(e.H);
   ClearBeyond(e.lastX, e.lastY);
 
+  game::GenerationReport& report = world.generation;
+  report.verdicts.fill(game::AttemptVerdict::kNone);
   Attempt attempt;
   int attempts = 0;
-  while (attempts < kMaxAttempts) {
-    ++attempts;
+  while (attempts < game::kMaxAttempts) {
     attempt = RunAttempt(e, LevelReady);
-    if (attempt.ready) break;
+    report.verdicts[attempts++] = attempt.verdict;
+    if (attempt.verdict == game::AttemptVerdict::kReady) break;
   }
 
   plr.PlrOffX = 0;
@@ -400,7 +510,6 @@ int MyGame::NewLevel() {
   zolt::Rand(0, 3);
   zolt::Rnd(360);
 
-  game::GenerationReport& report = world.generation;
   report.seed = seed;
   report.attempts = attempts;
   report.ready = LevelReady == 1;

@@ -84,6 +84,19 @@ struct Player {
   float TileTheme = 0;               // tile set 0..7
 };
 
+// How one attempt of a level generation ended, as a letter for tools and tests. An attempt
+// that fails several ways is named by the first of them in this order.
+enum class AttemptVerdict : char {
+  kNone = ' ',
+  kWalk = 'w',        // the walk ended where no goal may go
+  kKey = 'k',         // no route cell far enough from the start took the key
+  kCheckRun = 'c',    // the check run missed the goal or the key
+  kTooNear = 'n',     // the goal lies within three cells of the start on both axes
+  kUnwinnable = 'u',  // all of the above held, but no list of rolls wins the level
+  kReady = 'R',
+};
+inline constexpr int kMaxAttempts = 11;
+
 // What the last call of MyGame::NewLevel did, for tools and tests.
 struct GenerationReport {
   int seed = 0;       // the seed the generator was restarted from
@@ -91,6 +104,7 @@ struct GenerationReport {
   bool ready = false; // the level was generated successfully
   int goalX = -1;     // the goal cell (where the last check run ended); -1 when not ready
   int goalY = -1;
+  std::array<AttemptVerdict, kMaxAttempts> verdicts{};  // one per attempt made, in order
 };
 
 // The world of the running game (process-wide, cleared in place).

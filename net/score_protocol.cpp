@@ -150,26 +150,53 @@ std::string EncodePlaceholders(std::string_view text) {
   return out;
 }
 
-std::string DecodePlaceholders(std::string_view text) {
+namespace {
+
+// The character a placeholder starting at `i` stands for, 0 when none starts there.
+char PlaceholderAt(std::string_view text, std::size_t i) {
+  if (text.size() - i < kPlaceholderLength || text[i] != '*' || text[i + 1] != '!' || text[i + 3] != '!' ||
+      text[i + 4] != '*') {
+    return 0;
+  }
+  for (const Placeholder& p : kPlaceholders) {
+    if (p.letter == text[i + 2]) return p.character;
+  }
+  return 0;
+}
+
+// Reads placeholders from left to right, except the one starting at `literalAt`, whose "*" is
+// taken as it stands. `starts` (if given) collects where the placeholders read begin.
+std::string Decode(std::string_view text, std::size_t literalAt, std::vector<std::size_t>* starts) {
   std::string out;
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    if (text.size() - i >= kPlaceholderLength && text[i] == '*' && text[i + 1] == '!' &&
-        text[i + 3] == '!' && text[i + 4] == '*') {
-      char character = 0;
-      for (const Placeholder& p : kPlaceholders) {
-        if (p.letter == text[i + 2]) character = p.character;
-      }
-      if (character != 0) {
-        out += character;
-        i += kPlaceholderLength;
-        continue;
-      }
+    const char character = i == literalAt ? 0 : PlaceholderAt(text, i);
+    if (character != 0) {
+      if (starts) starts->push_back(i);
+      out += character;
+      i += kPlaceholderLength;
+    } else {
+      out += text[i++];
     }
-    out += text[i++];
   }
   return out;
+}
+
+}  // namespace
+
+std::string DecodePlaceholders(std::string_view text) { return Decode(text, std::string_view::npos, nullptr); }
+
+std::vector<std::string> PlaceholderReadings(std::string_view text, std::size_t limit) {
+  std::vector<std::string> readings;
+  if (limit == 0) return readings;
+  std::vector<std::size_t> starts;
+  readings.push_back(Decode(text, std::string_view::npos, &starts));
+  for (std::size_t start : starts) {
+    if (readings.size() >= limit) break;
+    readings.push_back(Decode(text, start, nullptr));
+  }
+  return readings;
 }
 
 // --- The request ---
@@ -272,10 +299,15 @@ std::optional<Payload> ReadRequest(std::string_view query, std::string_view keyw
   if (!parsed || parsed->score.size() > kMaxPayload * kPlaceholderLength) return std::nullopt;
   KeyTable table{};
   if (!Rescramble(table, keyword, parsed->game)) return std::nullopt;
-  std::optional<Payload> payload =
-      ParsePayload(Unscramble(table, DecodePlaceholders(parsed->score)));
-  if (!payload || payload->game != parsed->game) return std::nullopt;
-  return payload;
+  // The first reading that gives a valid payload: almost always the plain one.
+  for (const std::string& reading : PlaceholderReadings(parsed->score, kMaxReadings)) {
+    std::optional<Payload> payload = ParsePayload(Unscramble(table, reading));
+    if (payload) {
+      if (payload->game != parsed->game) return std::nullopt;
+      return payload;
+    }
+  }
+  return std::nullopt;
 }
 
 // --- The reply ---

@@ -64,8 +64,17 @@ std::string Unscramble(const KeyTable& table, std::string_view scrambled);
 // Replaces & \ ' ` " / > # ^ { } < | % ? + $ , and space by "*!A!*" .. "*!U!*" (N and O are not
 // used); every other byte passes unchanged.
 std::string EncodePlaceholders(std::string_view text);
-// Replaces every placeholder by its character again; anything else passes unchanged.
+// Replaces every placeholder by its character again, from left to right; anything else passes
+// unchanged.
 std::string DecodePlaceholders(std::string_view text);
+// The ways an encoded text may be read back. Placeholders do not delimit themselves, and a
+// scrambled text may hold "*" and "!": when it holds "*!L!" followed by ">", the encoded
+// "*!L!*!G!*" reads from the left as "<" then "!G!*". The first reading is DecodePlaceholders';
+// each further one reads one of its placeholders as five plain characters instead (which also
+// resolves an overlap like this one). At most `limit` readings; a reader tries them in order.
+std::vector<std::string> PlaceholderReadings(std::string_view text, std::size_t limit);
+// Readings a server tries before refusing a request: a payload holds about 120 characters.
+inline constexpr std::size_t kMaxReadings = 160;
 
 // --- The request ---
 // The last four characters of "0000" followed by the decimal value: 527 -> "0527",
@@ -111,8 +120,9 @@ struct ScoreQuery {
 // one to four digits and Score present; otherwise nullopt.
 std::optional<ScoreQuery> ParseQuery(std::string_view query);
 // The whole server side of a request: the query read, its Score decoded and unscrambled with
-// the key table of `keyword` and the query's game number, and the payload parsed. nullopt when
-// any step fails or the payload names another game than the query.
+// the key table of `keyword` and the query's game number, and the payload parsed (the first of
+// the PlaceholderReadings that parses). nullopt when any step fails or the payload names another
+// game than the query.
 std::optional<Payload> ReadRequest(std::string_view query, std::string_view keyword);
 
 // --- The reply ---

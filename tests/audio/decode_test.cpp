@@ -185,6 +185,22 @@ TEST(AudioDecode, HostileHeadersGiveNull) {
       {"fmt of 14 bytes", with(std::vector<uint8_t>(pcmFormat.begin(), pcmFormat.begin() + 14), 14)},
   };
   {
+    // A format chunk two bytes short, followed by bytes that read as 16 bits per sample and
+    // then as a harmless chunk: the format must hold its 16 bytes itself.
+    std::vector<uint8_t> c;
+    PutChunk(c, "fmt ", 14, std::vector<uint8_t>(pcmFormat.begin(), pcmFormat.begin() + 14));
+    const char looksLikeBits[4] = {16, 0, 'x', 'x'};
+    PutChunk(c, looksLikeBits, 0, {});
+    PutChunk(c, "data", 40, pcm);
+    cases.push_back({"fmt of 14 bytes, then bytes that read as a valid format", Riff(c)});
+  }
+  {
+    // The same short format chunk as the last bytes of the file: nothing may be read past it.
+    std::vector<uint8_t> c;
+    PutChunk(c, "fmt ", 14, std::vector<uint8_t>(pcmFormat.begin(), pcmFormat.begin() + 14));
+    cases.push_back({"fmt of 14 bytes at the end of the file", Riff(c)});
+  }
+  {
     std::vector<uint8_t> b = with(FmtBody(1, 1, 22050, 16));
     std::memcpy(b.data() + 8, "WAVF", 4);
     cases.push_back({"not WAVE", b});

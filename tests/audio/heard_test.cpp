@@ -78,7 +78,15 @@ class AudioHeard : public ::testing::Test {
 constexpr int kSilence = 50;
 constexpr int kSound = 1000;
 
-TEST_F(AudioHeard, NothingPlayedCapturesSilence) { EXPECT_LT(CapturedPeak(), kSilence); }
+// An effect played at effects volume 0 leaves the output silent (and so does the device when
+// nothing is heard at all).
+TEST_F(AudioHeard, AnEffectAtEffectsVolumeZeroIsSilent) {
+  zolt::ZOLT_Set[zolt::EffectsVolume] = 0;
+  zolt::LoadSFX(6);
+  ASSERT_NE(zolt::ZOLT_SFX[6], nullptr);
+  zolt::PlaySFX(6);
+  EXPECT_LT(CapturedPeak(), kSilence);
+}
 
 TEST_F(AudioHeard, AKitEffectIsHeard) {
   zolt::LoadSFX(6);

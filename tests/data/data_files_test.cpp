@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,8 +168,10 @@ TEST_F(DataFolder, EveryFontFrameTheTextWriterDrawsHasInk) {
 
 // The writer draws each glyph centred on its pen and then advances by the character's
 // width, so a character owns the span from 11 pixels left of its pen to its width minus 11
-// right of it. Ink outside that span would run into the neighbours.
-TEST_F(DataFolder, GlyphsStayInsideTheirAdvanceSpan) {
+// right of it. Ink outside that span would run into the neighbours, and ink off the span's
+// centre would leave a gap on one side. (The generator test checks that the writer's widths
+// are exactly those the picture was drawn for.)
+TEST_F(DataFolder, GlyphsStayCentredInTheirAdvanceSpan) {
   Pixels font = Decode(host, "common/bandwidth.png");
   ASSERT_GT(font.width, 0);
   for (int code = 33; code < 127; ++code) {
@@ -177,10 +181,8 @@ TEST_F(DataFolder, GlyphsStayInsideTheirAdvanceSpan) {
     ASSERT_GT(s.inked, 0);
     EXPECT_GE(s.x0, 32 - 11);
     EXPECT_LE(s.x1, 32 - 11 + width - 1);
-    // Common-width glyphs are centred in the frame, within a pixel.
-    if (width == 22) {
-      EXPECT_LE(std::abs((s.x0 + s.x1 + 1) - 64), 2);
-    }
+    // Twice the ink's centre against twice the span's centre, 2 * 21 + width: within a pixel.
+    EXPECT_LE(std::abs((s.x0 + s.x1 + 1) - (42 + width)), 2) << "width " << width;
   }
 }
 
@@ -280,6 +282,36 @@ Pcm LoadPcm(ZuGame* host, const char* name) {
   return p;
 }
 
+// The bytes of a file of the build's data folder.
+std::vector<uint8_t> DataFileBytes(const char* name) {
+  const char* dir = std::getenv("GORBULIN_BINARY_DIR");
+  std::ifstream in(std::string(dir ? dir : GORBULIN_BUILD_DIR) + "/data/" + name, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The header a canonical 16-bit PCM WAV file needs for every reader, not only ours: sizes that
+// match the file, and a byte rate and block align that agree with the rate and channels.
+void ExpectCanonicalWavHeader(const std::vector<uint8_t>& b) {
+  ASSERT_GE(b.size(), 44u);
+  auto u16 = [&](size_t at) { return static_cast<uint32_t>(b[at] | (b[at + 1] << 8)); };
+  auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
+  auto tag = [&](size_t at) { return std::string(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4); };
+  EXPECT_EQ(tag(0), "RIFF");
+  EXPECT_EQ(u32(4), b.size() - 8);
+  EXPECT_EQ(tag(8), "WAVE");
+  EXPECT_EQ(tag(12), "fmt ");
+  EXPECT_EQ(u32(16), 16u);
+  EXPECT_EQ(u16(20), 1u);  // integer PCM
+  const uint32_t channels = u16(22), rate = u32(24), byteRate = u32(28), blockAlign = u16(32);
+  EXPECT_EQ(u16(34), 16u);  // bits per sample
+  EXPECT_TRUE(channels == 1 || channels == 2) << channels;
+  EXPECT_EQ(blockAlign, channels * 2);
+  EXPECT_EQ(byteRate, rate * blockAlign);
+  EXPECT_EQ(tag(36), "data");
+  EXPECT_EQ(u32(40), b.size() - 44);
+  EXPECT_EQ(u32(40) % blockAlign, 0u);
+}
+
 TEST_F(DataFolder, SoundEffectsAreShortCleanAndNormalised) {
   const char* kEffects[] = {"common/095.wav",  "common/096.wav",  "common/098.wav",
                             "common/099.wav",  "527/sfx/001.wav", "527/sfx/002.wav",
@@ -287,6 +319,7 @@ TEST_F(DataFolder, SoundEffectsAreShortCleanAndNormalised) {
                             "527/sfx/007.wav"};
   for (const char* name : kEffects) {
     SCOPED_TRACE(name);
+    ExpectCanonicalWavHeader(DataFileBytes(name));
     Pcm p = LoadPcm(host, name);
     ASSERT_EQ(p.format, 2) << "16-bit PCM";
     ASSERT_FALSE(p.samples.empty());

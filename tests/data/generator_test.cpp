@@ -9,7 +9,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
+
+#include "kit/text.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +67,22 @@ TEST(Generator, CommandLine) {
   EXPECT_EQ(RunGenerator((dir / "file" / "data").string(), &out), 1);
   EXPECT_NE(out.find("cannot create"), std::string::npos);
   fs::remove_all(dir);
+}
+
+// The text writer advances by its width table; the font picture's glyphs are drawn centred in
+// spans of the generator's widths. The two must be the same for every code the writer reads.
+TEST(Generator, FontIsDrawnForTheTextWritersWidths) {
+  std::string out;
+  ASSERT_EQ(RunGenerator("--font-advances", &out), 0);
+  std::istringstream lines(out);
+  int code = 0, width = 0, count = 0;
+  while (lines >> code >> width) {
+    ASSERT_GE(code, 32);
+    ASSERT_LT(code - 32, static_cast<int>(zolt::ZOLT_FontKern.size()));
+    EXPECT_EQ(zolt::ZOLT_FontKern[code - 32], width) << "code " << code;
+    ++count;
+  }
+  EXPECT_EQ(count, static_cast<int>(zolt::ZOLT_FontKern.size()));
 }
 
 TEST(Generator, OutputIsTheSameOnEveryRun) {

@@ -109,4 +109,48 @@ inline std::vector<ImageRecord> PublishedImages(int slot) {
 
 inline int CountSound(int slot) { return static_cast<int>(std::count(sounds.begin(), sounds.end(), slot)); }
 
+// How a list of rolls played out.
+struct PlayOutcome {
+  int rollsPlayed = 0;    // rolls whose press play accepted
+  int updates = 0;        // updates run
+  bool keyCollected = false;
+  bool won = false;       // the open goal was reached
+  bool lost = false;      // a fall, a catch or the clock ended the game
+};
+
+// Plays rolls (directions 1..4) through the real update cycle as a player would: each one is
+// held for one update while the blob stands, then the blob rolls on by itself until it stands
+// again. Stops at the first refused press, a win or a loss.
+inline PlayOutcome PlayRolls(Harness& h, const std::vector<int>& rolls) {
+  static constexpr int kKeys[] = {0, KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_LEFT};
+  const game::Player& plr = game::world.plr;
+  PlayOutcome out;
+  auto settled = [&] {
+    out.keyCollected = plr.KeyState == 2;
+    out.won = plr.PlrWinTimer > 0;
+    out.lost = plr.PlrDeathTimer > 0 || zolt::ZOLT_EndofGame > 0;
+    return out.won || out.lost;
+  };
+  for (int dir : rolls) {
+    if (dir < 1 || dir > 4) break;
+    Harness::Hold(kKeys[dir]);
+    h.Update();
+    Harness::Hold(kKeys[dir], false);
+    ++out.updates;
+    if (plr.PlrMove != static_cast<float>(dir)) break;  // the press was refused
+    ++out.rollsPlayed;
+    // A roll ends within a few updates per cell; the clock ends the game long before this.
+    while (plr.PlrMove != 0 && out.updates < 5000) {
+      h.Update();
+      ++out.updates;
+    }
+    // The blob may have stopped on the goal with the key picked up there: play judges the cell
+    // in the next update, before it takes a press.
+    h.Update();
+    ++out.updates;
+    if (settled()) break;
+  }
+  return out;
+}
+
 }  // namespace harness

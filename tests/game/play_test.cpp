@@ -188,7 +188,10 @@ TEST_F(PlayTest, ClockShowsWholeSecondsAndEndsTheGameAtZero) {
     int digits[2];  // glyph frames of the two digits ('0' is frame 16)
     bool ends;
   };
-  const Case cases[] = {{0, {16, 16}, true}, {61, {16, 17}, false}, {3659, {22, 16}, false}};
+  // The time before the update; the update counts it down by one first. The last second
+  // shows "00" for 60 updates, and the game ends in the update that takes the time below 0.
+  const Case cases[] = {{0, {16, 16}, true},  {1, {16, 16}, false},   {60, {16, 16}, false},
+                        {61, {16, 17}, false}, {3659, {22, 16}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.time);
     ReferenceLevel(*h.game);

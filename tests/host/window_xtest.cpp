@@ -67,6 +67,17 @@ class WindowTest : public ::testing::Test {
   InputDelegate delegate;
 };
 
+// The loop's wait between updates: a sleep that returned at once would make the game spin a
+// core. Only a lower bound is checked; a shared machine may oversleep by any amount.
+TEST_F(WindowTest, SleepWaitsAtLeastTheTimeAsked) {
+  for (double seconds : {0.020, 0.0155}) {
+    const auto start = std::chrono::steady_clock::now();
+    host->Sleep(seconds);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(15)) << seconds;
+  }
+}
+
 TEST_F(WindowTest, WindowIsCentredNamedAndSized) {
   const int seq = glfwGraphicsSeq;
   host->SetDeviceWindow(640, 480, kWindowResizable | kWindowDecorated);

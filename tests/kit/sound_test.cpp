@@ -137,6 +137,10 @@ TEST_F(KitSound, EffectFileNamesFollowTheNumberAndTheGame) {
 }
 
 TEST_F(KitSound, EffectsGoRoundRobinInTheirCallOrder) {
+  // The game's tests hear every effect through the observer, whether its slot holds a sound.
+  static std::vector<int> seen;
+  seen.clear();
+  PlaySFXObserver = [](int slot) { seen.push_back(slot); };
   Fill(1);
   PlaySFX(1, 1.25f, 0.5f, -0.5f);
   PlaySFX(1, 1.25f, 0.5f, -0.5f);
@@ -158,6 +162,7 @@ TEST_F(KitSound, EffectsGoRoundRobinInTheirCallOrder) {
   PlaySFX(150);
   EXPECT_TRUE(device_->calls.empty());
   EXPECT_EQ(ZOLT_LChan, 0);
+  EXPECT_EQ(seen, (std::vector<int>{1, 1, 1, 2, 150}));
 }
 
 TEST_F(KitSound, ClampsRateVolumePanAndTheEffectsSetting) {
@@ -209,16 +214,6 @@ TEST_F(KitSound, RandomPitchTakesOneGeneratorStepForEverySlot) {
   before = Seed;
   PlaySFX(5, 1.0f);
   EXPECT_EQ(Seed, before);
-}
-
-TEST_F(KitSound, ObserverSeesEverySlot) {
-  static std::vector<int> seen;
-  seen.clear();
-  PlaySFXObserver = [](int slot) { seen.push_back(slot); };
-  Fill(3);
-  PlaySFX(3);
-  PlaySFX(60);  // empty, still observed
-  EXPECT_EQ(seen, (std::vector<int>{3, 60}));
 }
 
 TEST_F(KitSound, TunesPlayFromTheGameFolderAndReplay) {

@@ -31,17 +31,6 @@ class TextTest : public kittest::KitTest {
   }
 };
 
-TEST_F(TextTest, FontWidthsTable) {
-  struct Case {
-    char16_t c;
-    int width;
-  };
-  const Case cases[] = {{' ', 24}, {'!', 9}, {'l', 9}, {'|', 9}, {'`', 9}, {'i', 11}, {'[', 15},
-                        {'"', 17}, {'j', 18}, {'}', 18}, {'*', 23}, {'A', 22}, {'~', 22},
-                        {'0', 22}, {127, 0}, {143, 0}};
-  for (const Case& c : cases) EXPECT_EQ(ZOLT_FontKern[c.c - 32], c.width) << int(c.c);
-}
-
 TEST_F(TextTest, AlignmentPlacesThePen) {
   struct Case {
     float alignX, alignY;

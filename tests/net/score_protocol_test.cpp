@@ -2,6 +2,7 @@
 // placeholders, the payload and the request query, and the reply both built and read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -249,6 +250,41 @@ TEST(Request, TheServerReadsWhatTheGameSends) {
   EXPECT_FALSE(ReadRequest(query, "another keyword").has_value());
   EXPECT_FALSE(ReadRequest("Game=0528&Score=" + score, kGorbulinKeyword).has_value());
   EXPECT_FALSE(ReadRequest(query, "").has_value());
+}
+
+// Placeholders do not delimit themselves, and a scrambled text may hold "*" and "!". Payloads
+// whose scrambled name holds such text are made by unscrambling a text chosen so.
+Payload WithScrambledName(const KeyTable& table, const std::string& scrambledName) {
+  Payload p = SamplePayload();
+  std::string scrambled = Scramble(table, BuildPayload(p));
+  scrambled.replace(kIdentityLength + 1, scrambledName.size(), scrambledName);
+  return ParsePayload(Unscramble(table, scrambled)).value();
+}
+
+TEST(Request, ScrambledTextThatLooksLikePlaceholdersIsReadRight) {
+  const KeyTable table = MakeKeyTable(kGorbulinKeyword, kGorbulinGame);
+
+  // A literal "*!A!*": read from the left it becomes "&", which shortens the text and breaks
+  // the payload; the reading that keeps the five characters is the valid one.
+  const Payload literal = WithScrambledName(table, "*!A!*");
+  const std::string encoded = EncodePlaceholders(Scramble(table, BuildPayload(literal)));
+  EXPECT_FALSE(ParsePayload(Unscramble(table, DecodePlaceholders(encoded))).has_value());
+  EXPECT_EQ(ReadRequest("Game=0527&Score=" + encoded, kGorbulinKeyword), literal);
+
+  // "*!L!" then ">" is sent as "*!L!*!G!*", which also reads as "<" then "!G!*": one of the
+  // readings is the text sent. Both have the same length, so inside the name both make a valid
+  // payload and the first is taken: such a name cannot be told apart.
+  const Payload overlap = WithScrambledName(table, "*!L!>");
+  const std::string sent = Scramble(table, BuildPayload(overlap));
+  const std::vector<std::string> readings = PlaceholderReadings(EncodePlaceholders(sent), kMaxReadings);
+  ASSERT_FALSE(readings.empty());
+  EXPECT_EQ(readings[0], DecodePlaceholders(EncodePlaceholders(sent)));
+  EXPECT_NE(std::find(readings.begin(), readings.end(), sent), readings.end());
+
+  // Readings in order, within the limit.
+  EXPECT_EQ(PlaceholderReadings("x*!A!*y", 8), (std::vector<std::string>{"x&y", "x*!A!*y"}));
+  EXPECT_EQ(PlaceholderReadings("*!A!**!A!*", 2).size(), 2u);
+  EXPECT_TRUE(PlaceholderReadings("abc", 0).empty());
 }
 
 // --- The reply ---

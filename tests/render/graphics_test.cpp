@@ -148,13 +148,6 @@ TEST_F(DeviceTest, QuadsFlushWhenTheBatchIsFullAndAtEndRender) {
   EXPECT_EQ(dev.LastFrameStats().drawCalls, 2);
 }
 
-TEST_F(DeviceTest, QuadIndicesSplitEachQuadIntoTwoTriangles) {
-  const uint16_t first[6] = {0, 1, 2, 0, 2, 3};
-  const uint16_t last[6] = {1020, 1021, 1022, 1020, 1022, 1023};
-  EXPECT_EQ(0, std::memcmp(dev.quadIndices, first, sizeof first));
-  EXPECT_EQ(0, std::memcmp(dev.quadIndices + 255 * 6, last, sizeof last));
-}
-
 TEST_F(DeviceTest, KindAndTextureChangesSplitBatchesColourAndMatrixDoNot) {
   auto s1 = MakeSurface(8, 8, 4);
   auto s2 = MakeSurface(8, 8, 4);

@@ -218,6 +218,35 @@ TEST_F(RenderTest, RotatedScaledImageTurnsAboutItsHandle) {
   EXPECT_EQ(graphics::GetMatrix(), (std::vector<float>{1, 0, 0, 1, 0, 0}));
 }
 
+// Quads are drawn as two triangles each through one shared index table. A full batch of 256
+// quads and one more: every quad must be covered whole, both triangles, up to the last quad of
+// the full batch and the first of the next.
+TEST_F(RenderTest, EveryQuadOfAFullBatchIsDrawnWhole) {
+  constexpr int kQuads = 257, kColumns = 20, kPitch = 8, kSide = 6;
+  graphics::SetColor(255, 255, 255);
+  graphics::SetAlpha(1);
+  for (int i = 0; i < kQuads; ++i) {
+    graphics::DrawRect(static_cast<float>(i % kColumns * kPitch), static_cast<float>(i / kColumns * kPitch), kSide,
+                       kSide);
+  }
+  End();
+  EXPECT_EQ(Dev().FrameStats().drawCalls, 2);
+  constexpr int kWidth = kColumns * kPitch, kHeight = (kQuads / kColumns + 1) * kPitch;
+  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+  Dev().ReadPixels(pixels.data(), 0, 0, kWidth, kHeight, 0, kWidth);
+  auto lit = [&](int x, int y) { return (pixels[static_cast<size_t>(y) * kWidth + x] & 0xFFFFFFu) == 0xFFFFFFu; };
+  for (int i = 0; i < kQuads; ++i) {
+    const int x = i % kColumns * kPitch, y = i / kColumns * kPitch;
+    SCOPED_TRACE("quad " + std::to_string(i));
+    // The corners off the diagonal lie in one triangle each; the pixels just outside stay dark.
+    for (auto [dx, dy] : {std::pair{0, 0}, {kSide - 1, 0}, {0, kSide - 1}, {kSide - 1, kSide - 1}, {4, 1}, {1, 4}}) {
+      EXPECT_TRUE(lit(x + dx, y + dy)) << dx << "," << dy;
+    }
+    EXPECT_FALSE(lit(x + kSide, y));
+    EXPECT_FALSE(lit(x, y + kSide));
+  }
+}
+
 TEST_F(RenderTest, BatchesBecomeDrawCalls) {
   for (int i = 0; i < 300; ++i) graphics::DrawRect(static_cast<float>(i % 600), 0, 1, 1);
   End();

@@ -176,13 +176,16 @@ TEST(LevelTool, ReferenceSeed) {
   ASSERT_EQ(levels.size(), 1u);
   const Json& level = levels[0];
 
-  EXPECT_EQ(level.keys, std::vector<std::string>({"seed", "ready", "level", "attempts", "start", "key", "goal",
-                                                  "counts", "route_cells", "enemies", "rows", "tile_theme"}));
+  EXPECT_EQ(level.keys,
+            std::vector<std::string>({"seed", "ready", "level", "attempts", "verdicts", "solved", "rolls", "start", "key",
+                                      "goal", "counts", "route_cells", "enemies", "rows", "tile_theme"}));
   EXPECT_EQ(level["seed"].Int(), 10410);
   EXPECT_EQ(level["ready"].Int(), 1);
   EXPECT_EQ(level["level"].Int(), 4);
-  EXPECT_GE(level["attempts"].Int(), 1);
-  EXPECT_LE(level["attempts"].Int(), 11);
+  EXPECT_EQ(level["attempts"].Int(), 4);
+  EXPECT_EQ(level["verdicts"].text, "cccR");  // three check runs missed, the fourth attempt is ready
+  EXPECT_EQ(level["solved"].Int(), 1);
+  EXPECT_EQ(level["rolls"].text, "DLULDRULD");
   EXPECT_EQ(Ints(level["start"]), std::vector<int>({16, 19}));
   EXPECT_EQ(Ints(level["key"]), std::vector<int>({9, 14}));
   EXPECT_EQ(Ints(level["goal"]), std::vector<int>({6, 18}));
@@ -234,6 +237,10 @@ TEST(LevelTool, RunOfLevelsAndSmallScreens) {
   EXPECT_EQ(levels[0]["ready"].Int(), 0);
   EXPECT_EQ(levels[0]["goal"].kind, Json::kNull);
   EXPECT_EQ(levels[0]["attempts"].Int(), 11);
+  EXPECT_EQ(levels[0]["verdicts"].text.size(), 11u);
+  EXPECT_EQ(levels[0]["verdicts"].text.find('R'), std::string::npos);
+  EXPECT_EQ(levels[5]["solved"].Int(), 1);
+  EXPECT_FALSE(levels[5]["rolls"].text.empty());
   EXPECT_EQ(levels[0]["level"].Int(), 1);
   EXPECT_EQ(levels[5]["ready"].Int(), 1);
   EXPECT_EQ(levels[5]["level"].Int(), 2);

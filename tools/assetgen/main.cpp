@@ -14,6 +14,7 @@ namespace {
 const char* kUsage =
     "usage: gorbulin_assetgen OUTPUT_DIR\n"
     "       gorbulin_assetgen --inputs\n"
+    "       gorbulin_assetgen --font-advances\n"
     "\n"
     "Draws, synthesises and encodes every picture, font, sound effect and the tune of\n"
     "Gorbulin into OUTPUT_DIR (created if missing):\n"
@@ -23,6 +24,9 @@ const char* kUsage =
     "  527/sfx/raddish.ogg                 the looping tune (Ogg Vorbis)\n"
     "Glyphs are rasterised from the DejaVu fonts in " ASSETGEN_FONT_DIR ".\n"
     "The output depends on nothing but the program and those fonts; --inputs lists them.\n"
+    "--font-advances prints, for each character code 32..143, the advance width in pixels\n"
+    "that the kit font's glyphs are drawn for (one \"code width\" pair a line): the text\n"
+    "writer must advance by the same widths.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 bad usage.\n";
 
 bool MakeDir(const std::string& path) {
@@ -67,6 +71,10 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--inputs") == 0) {
     for (const char* font : {kBoldFont, kHeavyFont, kMonoFont}) std::puts(FontPath(font).c_str());
     return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--font-advances") == 0) {
+    for (int code = 32; code <= 143; ++code) std::printf("%d %d\n", code, assetgen::FontAdvance(code));
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
     std::fputs(kUsage, stderr);

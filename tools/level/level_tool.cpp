@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "game/my_game.h"
+#include "game/solver.h"
 #include "game/world.h"
 #include "kit/frame.h"
 #include "kit/modes.h"
@@ -26,9 +27,16 @@ constexpr const char* kUsage =
     "  --count K     levels to generate in a row, as play does (1..100000, default 1)\n"
     "  --help        this text\n"
     "\n"
-    "Keys of each object: seed, ready, level, attempts, start, key, goal (null when not\n"
-    "ready), counts {void, floor, wall, goal}, route_cells, enemies (ten records with\n"
-    "active, x, y, radius, angle, spin), rows (. void, o floor, X wall, G goal), tile_theme.\n";
+    "Keys of each object: seed, ready, level, attempts, verdicts, solved, rolls, start, key,\n"
+    "goal (null when not ready), counts {void, floor, wall, goal}, route_cells, enemies (ten\n"
+    "records with active, x, y, radius, angle, spin), rows (. void, o floor, X wall, G goal),\n"
+    "tile_theme.\n"
+    "\n"
+    "verdicts has one letter per attempt: w the walk ended where no goal may go, k no cell\n"
+    "took the key, c the check run missed the goal or the key, n the goal lies too near the\n"
+    "start, u no list of rolls wins, R ready. solved is 1 when the level solver found a win\n"
+    "on the level as it stands (the last attempt's grid), and rolls is its shortest list\n"
+    "of rolls (U up, R right, D down, L left), empty when there is none.\n";
 
 struct Options {
   int seed = 8675;
@@ -146,6 +154,14 @@ std::string LevelJson(int levelReady) {
   AppendInt(out, static_cast<long long>(plr.PlrLevel));
   out += ",\"attempts\":";
   AppendInt(out, report.attempts);
+  out += ",\"verdicts\":\"";
+  for (int i = 0; i < report.attempts; ++i) out += static_cast<char>(report.verdicts[i]);
+  const game::Solution solution = game::SolveLevel();
+  out += "\",\"solved\":";
+  out += solution.won ? '1' : '0';
+  out += ",\"rolls\":\"";
+  for (int dir : solution.rolls) out += " URDL"[dir];
+  out += '"';
   out += ",\"start\":";
   AppendPair(out, plr.PlrX, plr.PlrY);
   out += ",\"key\":";

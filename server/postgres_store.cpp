@@ -1,0 +1,183 @@
+// postgres_store.cpp: the PostgreSQL back end, for a service that outgrows one machine: any
+// number of gorbulin-scores processes share one database. Every statement is prepared once per
+// connection and run with its parameters apart from the SQL text.
+#include <libpq-fe.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "server/store_internal.h"
+
+namespace scoreserver {
+namespace {
+
+// Serialises schema creation when several servers start on an empty database together.
+constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(527527)";
+
+struct Prepared {
+  const char* name;
+  const char* sql;
+  int params;
+};
+constexpr std::array<Prepared, 5> kStatements{{
+    {"upsert_player", kUpsertPlayer, 2},
+    {"upsert_best", kUpsertBest, 6},
+    {"select_player", kSelectPlayer, 1},
+    {"select_bests", kSelectBests, 2},
+    // One round trip for every table: the index gives each game type's best rows directly.
+    {"top",
+     "SELECT t, x.name, x.score, x.companion, x.reached_at"
+     " FROM generate_series(1, $2::int) AS t, LATERAL ("
+     "  SELECT p.name, b.score, b.companion, b.reached_at FROM bests b"
+     "  JOIN players p ON p.player_id = b.player_id"
+     "  WHERE b.game = $1::int AND b.game_type = t"
+     "  ORDER BY b.score DESC, b.reached_at, b.player_id LIMIT $3::int) AS x"
+     " ORDER BY t, x.score DESC, x.reached_at",
+     3},
+}};
+
+class Result {
+ public:
+  explicit Result(PGresult* result) : result_(result) {}
+  ~Result() { PQclear(result_); }
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  PGresult* get() const { return result_; }
+  int Rows() const { return PQntuples(result_); }
+  std::string Text(int row, int column) const { return PQgetvalue(result_, row, column); }
+  int64_t Int(int row, int column) const { return std::strtoll(PQgetvalue(result_, row, column), nullptr, 10); }
+
+ private:
+  PGresult* result_;
+};
+
+class PostgresConnection : public StoreConnection {
+ public:
+  explicit PostgresConnection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
+    if (PQstatus(conn_) != CONNECTION_OK) {
+      const std::string message = Message();
+      PQfinish(conn_);
+      throw StoreError("postgresql: cannot connect: " + message);
+    }
+  }
+  ~PostgresConnection() override { PQfinish(conn_); }
+
+  void CreateSchema() {
+    Exec("BEGIN");
+    try {
+      Exec(kSchemaLock);
+      for (const char* sql : kSchema) Exec(sql);
+      Commit();
+    } catch (...) {
+      Rollback();
+      throw;
+    }
+  }
+
+  void Begin() override {
+    // A server restart or a dropped link breaks the connection; the next transaction
+    // reconnects instead of failing for good.
+    if (PQstatus(conn_) != CONNECTION_OK) {
+      PQreset(conn_);
+      prepared_ = false;
+    }
+    EnsurePrepared();
+    Exec("BEGIN");
+  }
+  void Commit() override { Exec("COMMIT"); }
+  void Rollback() noexcept override {
+    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+      PQclear(PQexec(conn_, "ROLLBACK"));
+    }
+  }
+
+  void Apply(const Submission& s) override {
+    Run("upsert_player", {s.playerId, s.name});
+    for (const ReportedBest& best : s.bests) {
+      if (best.score <= 0) continue;
+      Run("upsert_best", {std::to_string(s.game), std::to_string(best.gameType), s.playerId,
+                          std::to_string(best.score), std::to_string(best.companion), std::to_string(s.now)});
+    }
+  }
+
+  PlayerRecord ReadPlayer(const std::string& playerId, int game) override {
+    EnsurePrepared();
+    PlayerRecord record;
+    const Result player = Run("select_player", {playerId});
+    if (player.Rows() > 0) {
+      record.known = true;
+      record.name = player.Text(0, 0);
+    }
+    const Result bests = Run("select_bests", {playerId, std::to_string(game)});
+    for (int r = 0; r < bests.Rows(); ++r) {
+      record.bests.push_back({static_cast<int>(bests.Int(r, 0)), static_cast<int>(bests.Int(r, 1)),
+                              static_cast<int>(bests.Int(r, 2))});
+    }
+    return record;
+  }
+
+  Boards Top(int game, int gameTypes, int limit) override {
+    EnsurePrepared();
+    Boards boards(gameTypes);
+    const Result top = Run("top", {std::to_string(game), std::to_string(gameTypes), std::to_string(limit)});
+    for (int r = 0; r < top.Rows(); ++r) {
+      const int64_t t = top.Int(r, 0);
+      if (t < 1 || t > gameTypes) continue;
+      boards[t - 1].push_back({top.Text(r, 1), static_cast<int>(top.Int(r, 2)),
+                               static_cast<int>(top.Int(r, 3)), top.Int(r, 4)});
+    }
+    return boards;
+  }
+
+ private:
+  std::string Message() const {
+    std::string message = PQerrorMessage(conn_);
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    return message;
+  }
+
+  // Statements are prepared after the schema exists, once per connection.
+  void EnsurePrepared() {
+    if (prepared_) return;
+    for (const Prepared& p : kStatements) {
+      const Result result(PQprepare(conn_, p.name, p.sql, p.params, nullptr));
+      if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) throw StoreError("postgresql: " + Message());
+    }
+    prepared_ = true;
+  }
+
+  void Exec(const char* sql) {
+    PGresult* result = PQexec(conn_, sql);
+    const ExecStatusType status = PQresultStatus(result);
+    PQclear(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw StoreError("postgresql: " + Message());
+  }
+
+  PGresult* RunRaw(const char* name, const std::vector<std::string>& params) {
+    std::vector<const char*> values;
+    for (const std::string& p : params) values.push_back(p.c_str());
+    PGresult* result = PQexecPrepared(conn_, name, static_cast<int>(values.size()), values.data(), nullptr,
+                                      nullptr, 0);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+      PQclear(result);
+      throw StoreError("postgresql: " + Message());
+    }
+    return result;
+  }
+  Result Run(const char* name, const std::vector<std::string>& params) { return Result(RunRaw(name, params)); }
+
+  PGconn* conn_;
+  bool prepared_ = false;
+};
+
+}  // namespace
+
+Connector OpenPostgres(const std::string& url) {
+  PostgresConnection(url).CreateSchema();
+  return [url]() -> std::unique_ptr<StoreConnection> { return std::make_unique<PostgresConnection>(url); };
+}
+
+}  // namespace scoreserver

@@ -1,0 +1,76 @@
+// store_internal.h: what the store's two database back ends provide to the shared store logic
+// (group commit, connection pool) in score_store.cpp. Not part of the server's interface.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/score_store.h"
+
+namespace scoreserver {
+
+// What the store holds about one player for one game.
+struct PlayerRecord {
+  bool known = false;               // the player has a row
+  std::string name;                 // latest name
+  std::vector<ReportedBest> bests;  // stored bests of the game, any order
+};
+
+// One database connection, used by one thread at a time. Every operation throws StoreError.
+class StoreConnection {
+ public:
+  virtual ~StoreConnection() = default;
+  virtual void Begin() = 0;
+  virtual void Commit() = 0;
+  // Never throws: used on the way out of a failed transaction.
+  virtual void Rollback() noexcept = 0;
+  // Inside an open transaction: sets the player's name and raises every stored best that the
+  // submission beats (the database compares, so concurrent writers cannot lower a best).
+  virtual void Apply(const Submission& submission) = 0;
+  virtual PlayerRecord ReadPlayer(const std::string& playerId, int game) = 0;
+  virtual Boards Top(int game, int gameTypes, int limit) = 0;
+};
+
+using Connector = std::function<std::unique_ptr<StoreConnection>()>;
+
+// Each creates the schema when it is missing, then returns a factory of further connections.
+Connector OpenSqlite(const std::string& path);
+Connector OpenPostgres(const std::string& url);
+
+// Tables and index shared by both back ends (both accept this SQL as it stands).
+inline constexpr const char* kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS players ("
+    " player_id TEXT PRIMARY KEY,"  // the 17-digit identity the game made
+    " name TEXT NOT NULL)",         // the latest name sent
+    "CREATE TABLE IF NOT EXISTS bests ("
+    " game INTEGER NOT NULL,"       // the kit's game number
+    " game_type INTEGER NOT NULL,"  // 1 Easy, 2 Normal, 3 Hard
+    " player_id TEXT NOT NULL REFERENCES players (player_id),"
+    " score BIGINT NOT NULL,"
+    " companion BIGINT NOT NULL,"
+    " reached_at BIGINT NOT NULL,"  // Unix seconds
+    " PRIMARY KEY (game, game_type, player_id))",
+    "CREATE INDEX IF NOT EXISTS bests_rank ON bests (game, game_type, score DESC, reached_at, player_id)",
+    // A player's own bests, read by every request before deciding whether to write.
+    "CREATE INDEX IF NOT EXISTS bests_player ON bests (player_id, game)",
+};
+
+// Applies one submission: the name, then each reported best above 0 that beats the stored one.
+// Parameters: $1 player, $2 name / $1 game, $2 type, $3 player, $4 score, $5 companion, $6 now.
+inline constexpr const char* kUpsertPlayer =
+    "INSERT INTO players (player_id, name) VALUES ($1, $2)"
+    " ON CONFLICT (player_id) DO UPDATE SET name = excluded.name"
+    " WHERE players.name <> excluded.name";
+inline constexpr const char* kUpsertBest =
+    "INSERT INTO bests (game, game_type, player_id, score, companion, reached_at)"
+    " VALUES ($1, $2, $3, $4, $5, $6)"
+    " ON CONFLICT (game, game_type, player_id) DO UPDATE"
+    " SET score = excluded.score, companion = excluded.companion,"
+    " reached_at = excluded.reached_at WHERE excluded.score > bests.score";
+inline constexpr const char* kSelectPlayer = "SELECT name FROM players WHERE player_id = $1";
+inline constexpr const char* kSelectBests =
+    "SELECT game_type, score, companion FROM bests WHERE player_id = $1 AND game = $2";
+
+}  // namespace scoreserver

@@ -1,0 +1,2 @@
+# The request decoder's fuzz target links the server's library.
+target_link_libraries(fuzz_score_request PRIVATE gorbulin_server)
