@@ -11,6 +11,7 @@
 #include "kit/online.h"
 #include "kit/profile.h"
 #include "kit/scores.h"
+#include "net/async_event.h"
 #include "net/score_protocol.h"
 
 using namespace zolt;
@@ -128,6 +129,8 @@ int MyGame::OnUpdate() {
     ZOLT_ForceSend = 0;
   }
   UpdateOnline();
+  // Completed network operations are delivered here, on the game thread, once per update.
+  if (!asyncevent::Dispatching()) asyncevent::UpdateAsyncEvents();
   return 0;
 }
 

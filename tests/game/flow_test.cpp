@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game_harness.h"
 #include "kit/profile.h"
 #include "kit/text.h"
+#include "net/async_event.h"
 
 using namespace harness;
 using game::world;
@@ -217,6 +219,29 @@ TEST_F(FlowTest, FromCreationThroughAGameAndBackToTheMenu) {
   while (zolt::ZOLT_EndofGame > 0 && zolt::ZOLT_EndofGame <= 160) h.Update();
   EXPECT_EQ(zolt::ZOLT_EndofGame, 0);
   EXPECT_EQ(zolt::ZOLT_GameMode, 0);
+}
+
+// Counts the dispatches it sees; can run a whole update from inside one.
+class CountingSource : public IAsyncEventSource {
+ public:
+  void UpdateAsyncEvents() override {
+    ++updates;
+    if (nested) nested();
+  }
+  int updates = 0;
+  std::function<void()> nested;
+};
+
+TEST_F(FlowTest, EachUpdateDeliversNetworkCompletionsOnceAtItsEnd) {
+  auto source = std::make_shared<CountingSource>();
+  asyncevent::AddAsyncEventSource(source);
+  h.Update();
+  EXPECT_EQ(source->updates, 1);
+  // An update run from inside a completion does not dispatch a second time.
+  source->nested = [&] { h.Update(); };
+  h.Update();
+  EXPECT_EQ(source->updates, 2);
+  asyncevent::RemoveAsyncEventSource(source.get());
 }
 
 }  // namespace
