@@ -33,6 +33,7 @@ int MyGame::OnCreate() {
   SetGameNumber(scoreprotocol::kGorbulinGame);
   SetKeyword(S(scoreprotocol::kGorbulinKeyword));
   ZOLT_ScoreURL = ResolveScoreURL(std::nullopt);
+  ZOLT_OpenRequest = [this](const String& address) { OpenRequest(address); };
   ZOLT_AllowName = 1;
   ZOLT_Levels = 3;
   isOuya = 0;
@@ -62,6 +63,19 @@ int MyGame::OnCreate() {
   SendScores(0);
   ZOLT_ForceSend = 0;
   return 0;
+}
+
+void MyGame::OpenRequest(const String& address) {
+  // The app module holds this object by a shared pointer; the request holds the same one, seen
+  // as its completion target.
+  const std::shared_ptr<IOnHttpRequestComplete> target(shared_from_this(),
+                                                       static_cast<IOnHttpRequestComplete*>(this));
+  request = HttpRequest::Create(S("GET"), address, target);
+  request->Send();
+}
+
+void MyGame::OnHttpRequestComplete(std::shared_ptr<HttpRequest> req) {
+  zolt::OnHttpRequestComplete(req->ResponseText());
 }
 
 int MyGame::OnResume() {

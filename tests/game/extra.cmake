@@ -6,3 +6,6 @@ add_test(NAME game_title_keys
                  ${XVFB_RUN} ${CMAKE_CURRENT_LIST_DIR}/title_keys_test.sh $<TARGET_FILE:gorbulin>)
 set_tests_properties(game_title_keys PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}" TIMEOUT 180
                      RESOURCE_LOCK xvfb)
+
+# The game's exchange with the real score server uses the server's library in the test process.
+target_link_libraries(game_online_server_test PRIVATE gorbulin_server)
