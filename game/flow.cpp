@@ -10,6 +10,7 @@
 #include "kit/draw.h"
 #include "kit/frame.h"
 #include "kit/modes.h"
+#include "kit/pause_menu.h"
 #include "kit/profile.h"
 #include "kit/random.h"
 #include "kit/sound.h"
@@ -59,21 +60,6 @@ EndWords WordsFor(int reason) {
     case 5: return {"!Well", "Done!"};
     default: return {"Game", "Over"};
   }
-}
-
-// Stand-in pause screen: the play field is not updated while paused, so a dark veil, the word
-// and how to go back to the game.
-void PauseScreen() {
-  ResetDraw();
-  SetCol(0, 0, 0, 0.6f);
-  Rect(-128, -128, static_cast<float>(jscrw + 256), static_cast<float>(jscrh + 256), 0, 0);
-  ResetDraw();
-  if (ZOLT_Font == 0) return;
-  SetSize(1.5f, 1.5f);
-  Text(static_cast<float>(jscrw / 2), static_cast<float>(jscrh / 2 - 24), S("Paused"), 1, 1);
-  SetSize(0.5f, 0.5f);
-  Alpha(0.75f);
-  Text(static_cast<float>(jscrw / 2), static_cast<float>(jscrh / 2 + 40), S("Press Back or Escape to resume"), 1, 1);
 }
 
 }  // namespace
@@ -157,7 +143,7 @@ int MyGame::GotoMenu() {
   return 0;
 }
 
-// --- In-game overlay: the pause key, the pause screen and the pause button ---
+// --- In-game overlay: the pause key, the pause menu and the pause button ---
 
 int MyGame::InGame() {
   const float back = PlayKey(CtlBack, -2);
@@ -174,18 +160,15 @@ int MyGame::InGame() {
   if (ZOLT_EndofGame > 0) {
     ZOLT_Paused = 0;  // no pausing while a game ends
   } else if (ZOLT_Paused == 1) {
-    PauseScreen();
-    // A tap anywhere resumes too, once the pointer that paused has been lifted.
-    if (mdAll > 0 && mdis[0] == 0) {
-      ZOLT_Paused = 0;
-      LockKeys();
-      if (ZOLT_MusicPlaying == 2) ResumeTune();
-    }
+    Pause_Menu();
     if (ZOLT_Paused != 0) return 0;
   }
 
-  ZOLT_MenuPos[41] = -64;
+  ZOLT_MenuPos[41] = -64;  // the pause menu's buttons slide in afresh next time
   ZOLT_MenuPos[42] = 0;
+  // Unpaused play clears the toy's paddle, ball, hits and best, so every pause starts the
+  // toy with a new ball from the centre; the star's spokes stay until new saves overwrite them.
+  ClearPauseToy();
 
   // The pause button in the top-left corner, clearer when the pointer is in use.
   ResetDraw();

@@ -4,11 +4,13 @@
 #include "game/particles.h"
 #include "game/world.h"
 #include "kit/controls.h"
+#include "kit/credits.h"
 #include "kit/draw.h"
 #include "kit/frame.h"
 #include "kit/modes.h"
 #include "kit/name_entry.h"
 #include "kit/online.h"
+#include "kit/options.h"
 #include "kit/profile.h"
 #include "kit/scores.h"
 #include "net/async_event.h"
@@ -59,6 +61,11 @@ int MyGame::OnCreate() {
   ZOLT_MenuPos[5] = jscrw - 32;
   LevelReady = 0;
   ClearGameState();
+  // The credit list, and an empty last entry that leaves a gap between the end of the list and
+  // its start. A second creation starts the list afresh.
+  ZOLT_Creds = 0;
+  DefaultCredits();
+  AddCredit(String(), String(), String(), String(), String());
   Joy_Disable.fill(0);
   SendScores(0);
   ZOLT_ForceSend = 0;
@@ -83,12 +90,13 @@ int MyGame::OnResume() {
   return 0;
 }
 
-// Runs the overlay screen chosen by ZOLT_OptCred. The options and credits screens do not exist
-// in this build, so a request for one is dropped rather than leaving the player on a screen
-// that shows nothing.
+// Runs the overlay screen chosen by ZOLT_OptCred; each test reads what the screen before it
+// left. An unknown code is dropped rather than leaving the player on a screen that shows nothing.
 static void OverlayDispatch() {
-  if (ZOLT_OptCred == 1 || ZOLT_OptCred == 2) ZOLT_OptCred = 0;
+  if (ZOLT_OptCred == 1) Options(0);
+  if (ZOLT_OptCred == 2) Credits(0);
   if (ZOLT_OptCred == 3) EnterName(0);
+  if (ZOLT_OptCred < 0 || ZOLT_OptCred > 3) ZOLT_OptCred = 0;
 }
 
 int MyGame::OnUpdate() {

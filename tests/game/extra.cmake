@@ -7,5 +7,16 @@ add_test(NAME game_title_keys
 set_tests_properties(game_title_keys PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}" TIMEOUT 180
                      RESOURCE_LOCK xvfb)
 
+# The pause menu and the options screen driven through the real program under Xvfb with
+# xdotool key presses (send_wm_delete comes from tests/host/extra.cmake). Like the host's
+# window test, the display number search starts from the shell's process id so that two
+# servers starting at once do not race for the same number.
+add_test(NAME game_pause_options_window
+         COMMAND sh -c "exec \"$0\" -a -n $((200 + $$ % 500)) -s '-screen 0 1280x1024x24 -noreset' \"$@\""
+                 ${XVFB_RUN} ${CMAKE_CURRENT_LIST_DIR}/pause_options_window_test.sh
+                 $<TARGET_FILE:gorbulin> $<TARGET_FILE:send_wm_delete>)
+set_tests_properties(game_pause_options_window PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}"
+                     TIMEOUT 180 RESOURCE_LOCK xvfb)
+
 # The game's exchange with the real score server uses the server's library in the test process.
 target_link_libraries(game_online_server_test PRIVATE gorbulin_server)

@@ -131,8 +131,11 @@ TEST_F(TitleTest, FirstTapSelectsOptionsSecondTapOpensIt) {
   Tap(x, optionsY);
   EXPECT_EQ(sounds, (std::vector<int>{98, 99}));
   EXPECT_EQ(zolt::ZOLT_MenuPos[zolt::MenuCursor], 128);
-  // The options screen is not in this build: the request is dropped and the menu shows again.
-  EXPECT_EQ(zolt::ZOLT_OptCred, 0);
+  // The options screen runs in place of the menu; once it is left, the menu shows again with
+  // "Options" still selected. (Leaving by its controls saves the profile, which this test
+  // keeps out of the working directory by clearing the code itself.)
+  EXPECT_EQ(zolt::ZOLT_OptCred, 1);
+  zolt::ZOLT_OptCred = 0;
   h.Update();
   EXPECT_EQ(MarkerY(), optionsY);
 }
