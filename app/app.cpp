@@ -129,8 +129,10 @@ String LoadState() {
   return host ? host->LoadState() : String();
 }
 
-void SaveState(const String& state) {
-  if (ZuGame* host = Host()) host->SaveState(state);
+std::string SaveState(const String& state) {
+  ZuGame* host = Host();
+  if (!host) return std::string();  // no host (a tool or a test of the kit alone): nowhere to save
+  return host->SaveState(state) == 0 ? std::string() : host->SaveStateError();
 }
 
 void GetDate(std::vector<int>& date) {

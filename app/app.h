@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/zu_game.h"
@@ -80,7 +81,8 @@ int DeviceHeight();
 [[noreturn]] void EndApp();
 void ValidateDeviceWindow(bool update);
 String LoadState();
-void SaveState(const String& state);
+// Saves the state string; empty when it was saved, otherwise why it could not be.
+std::string SaveState(const String& state);
 void GetDate(std::vector<int>& date);
 std::vector<int> GetDate();
 void SetDeviceWindow(int width, int height, int flags);

@@ -62,6 +62,16 @@ struct Scene {
 
   Scene() {
     if (!glfwInit()) return;
+    // The game window's hints (see the GLFW host): without them GLFW asks for depth and
+    // stencil buffers, which keep Mesa off its fast path and overstate the frame time.
+    glfwWindowHint(GLFW_RED_BITS, 8);
+    glfwWindowHint(GLFW_GREEN_BITS, 8);
+    glfwWindowHint(GLFW_BLUE_BITS, 8);
+    glfwWindowHint(GLFW_ALPHA_BITS, 0);
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
+    glfwWindowHint(GLFW_SAMPLES, 0);
+    glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
     window = glfwCreateWindow(640, 480, "render bench", nullptr, nullptr);
     if (!window) return;

@@ -1,5 +1,7 @@
 // audio_data.cpp: decoding of sound files into interleaved PCM: the RIFF WAV reader and the
-// Ogg Vorbis reader (stb_vorbis). Both check every length against what the file really holds.
+// Ogg Vorbis reader (libvorbisfile, over the file's bytes in memory). Both check every length
+// against what the file really holds.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -8,8 +10,7 @@
 
 #include "host/media_data.h"
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb/stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 namespace {
 
@@ -113,58 +114,85 @@ unsigned char* DecodeWav(FILE* file, int* length, int* channels, int* format, in
 
 // --- Ogg Vorbis ---
 
-// The decoder's working memory, handed to stb_vorbis so that all of it is ours to free: its own
-// allocations leak when a corrupt setup header makes it give up half way.
-constexpr int kFirstArena = 256 * 1024;
-constexpr int kMaxArena = 16 * 1024 * 1024;
+// The largest Ogg file read: ten minutes of stereo at a very high bit rate (500 kbit/s), with
+// room to spare. Anything bigger is refused before it is read into memory.
+constexpr size_t kMaxOggBytes = 64u << 20;
 
+// The file's bytes as libvorbisfile reads them: a position over a block in memory.
+struct OggBytes {
+  const std::vector<unsigned char>* bytes;
+  size_t position;
+};
+
+size_t OggRead(void* out, size_t size, size_t count, void* source) {
+  auto* in = static_cast<OggBytes*>(source);
+  if (size == 0) return 0;
+  const size_t left = in->bytes->size() - in->position;
+  const size_t items = std::min(count, left / size);
+  if (items == 0) return 0;  // also an empty file, whose bytes have no address
+  std::memcpy(out, in->bytes->data() + in->position, items * size);
+  in->position += items * size;
+  return items;
+}
+
+// Decodes the whole stream into 16-bit interleaved PCM. Every link of a chained stream must have
+// the first link's channels and rate; decoding ends where one does not, and a hole in the data
+// (a lost page) is skipped, as a player would.
 unsigned char* DecodeOgg(FILE* file, int* length, int* channels, int* format, int* hertz) {
-  const long start = std::ftell(file);
-  std::vector<char> arena;
-  stb_vorbis* vorbis = nullptr;
-  for (int size = kFirstArena; size <= kMaxArena && vorbis == nullptr; size *= 2) {
-    arena.assign(static_cast<size_t>(size), 0);
-    const stb_vorbis_alloc alloc{arena.data(), size};
-    int error = 0;
-    if (start < 0 || std::fseek(file, start, SEEK_SET) != 0) return nullptr;
-    vorbis = stb_vorbis_open_file(file, 0, &error, &alloc);
-    if (vorbis == nullptr && error != VORBIS_outofmem) return nullptr;
+  std::vector<unsigned char> bytes;
+  unsigned char block[65536];
+  size_t n = 0;
+  while ((n = std::fread(block, 1, sizeof block, file)) > 0) {
+    if (bytes.size() + n > kMaxOggBytes) return nullptr;
+    bytes.insert(bytes.end(), block, block + n);
   }
-  if (vorbis == nullptr) return nullptr;
-  const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
-  const int c = info.channels;
-  const int rate = static_cast<int>(info.sample_rate);
+  OggBytes source{&bytes, 0};
+  // The stream is read once from start to end, so it is opened as one that cannot seek: the
+  // library then reads the pages in order and never searches the file for the links of a
+  // chained stream (a search whose error paths leak in libvorbisfile 1.3.7).
+  const ov_callbacks callbacks{OggRead, nullptr, nullptr, nullptr};
+  OggVorbis_File vorbis;
+  if (ov_open_callbacks(&source, &vorbis, nullptr, 0, callbacks) != 0) return nullptr;
+  const vorbis_info* info = ov_info(&vorbis, -1);
+  const int c = info ? info->channels : 0;
+  const long rate = info ? info->rate : 0;
   if (c < 1 || c > 2 || rate < 1 || rate > kMaxHertz) {
-    stb_vorbis_close(vorbis);
+    ov_clear(&vorbis);
     return nullptr;
   }
 
-  // One Vorbis frame yields at most 4096 samples per channel, so that much room is kept free.
-  const size_t step = static_cast<size_t>(c) * 4096;
-  const size_t maxFrames = static_cast<size_t>(kMaxSeconds) * rate;
-  size_t capacity = step;
-  size_t position = 0;
-  size_t frames = 0;
-  auto* pcm = static_cast<short*>(std::malloc(capacity * sizeof(short)));
-  while (pcm != nullptr) {
-    const int n = stb_vorbis_get_frame_short_interleaved(vorbis, c, pcm + position,
-                                                         static_cast<int>(capacity - position));
-    if (n <= 0) break;
-    frames += static_cast<size_t>(n);
-    position += static_cast<size_t>(n) * c;
-    if (frames > maxFrames) {
+  const size_t frameBytes = static_cast<size_t>(c) * 2;
+  const size_t maxFrames = static_cast<size_t>(kMaxSeconds) * static_cast<size_t>(rate);
+  // Start with room for 4096 frames and double whenever less than that is left, so one read
+  // (at most 4096 bytes asked for) always fits.
+  size_t capacity = 4096 * frameBytes;
+  size_t used = 0;
+  auto* pcm = static_cast<unsigned char*>(std::malloc(capacity));
+  for (;;) {
+    if (pcm == nullptr) break;
+    int link = 0;
+    const long got = ov_read(&vorbis, reinterpret_cast<char*>(pcm + used),
+                             static_cast<int>(std::min<size_t>(capacity - used, 4096)),
+                             0 /* little-endian */, 2 /* 16-bit */, 1 /* signed */, &link);
+    if (got == OV_HOLE) continue;
+    if (got <= 0) break;
+    const vorbis_info* linkInfo = ov_info(&vorbis, link);
+    if (linkInfo == nullptr || linkInfo->channels != c || linkInfo->rate != rate) break;
+    used += static_cast<size_t>(got);
+    if (used / frameBytes > maxFrames) {
       std::free(pcm);
       pcm = nullptr;
       break;
     }
-    if (capacity - position < step) {
+    if (capacity - used < 4096 * frameBytes) {
       capacity *= 2;
-      auto* grown = static_cast<short*>(std::realloc(pcm, capacity * sizeof(short)));
+      auto* grown = static_cast<unsigned char*>(std::realloc(pcm, capacity));
       if (grown == nullptr) std::free(pcm);
       pcm = grown;
     }
   }
-  stb_vorbis_close(vorbis);
+  ov_clear(&vorbis);
+  const size_t frames = used / frameBytes;
   if (pcm == nullptr || frames == 0) {
     std::free(pcm);
     return nullptr;
@@ -172,8 +200,8 @@ unsigned char* DecodeOgg(FILE* file, int* length, int* channels, int* format, in
   *length = static_cast<int>(frames);
   *channels = c;
   *format = 2;
-  *hertz = rate;
-  return reinterpret_cast<unsigned char*>(pcm);
+  *hertz = static_cast<int>(rate);
+  return pcm;
 }
 
 bool EndsWith(const String& path, const char* ext) {

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -129,12 +130,31 @@ std::string ReadWholeStream(FILE* file) {
   return bytes;
 }
 
+// --- Saving ---
+
+int SaveFileOps::Open(const std::string& path, int flags, int mode) {
+  return ::open(path.c_str(), flags, static_cast<mode_t>(mode));
+}
+long SaveFileOps::Write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+int SaveFileOps::Sync(int fd) { return ::fsync(fd); }
+int SaveFileOps::Close(int fd) { return ::close(fd); }
+int SaveFileOps::Rename(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str());
+}
+int SaveFileOps::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
+SaveFileOps& SaveFileOps::System() {
+  static SaveFileOps system;
+  return system;
+}
+
+std::string TemporaryPathFor(const std::string& path) { return path + ".tmp"; }
+
 namespace {
 // Writes everything, retrying after interruptions and partial writes; the count written.
-size_t WriteFully(int fd, std::string_view bytes) {
+size_t WriteFully(SaveFileOps& ops, int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const long n = ops.Write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
@@ -148,35 +168,54 @@ std::string DirectoryOf(const std::string& path) {
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+
+// "what path: the system's reason", from errno (or `fallback` when the call set none).
+std::string Reason(const char* what, const std::string& path, int error, const char* fallback) {
+  return std::string(what) + " " + path + ": " + (error != 0 ? std::strerror(error) : fallback);
+}
 }  // namespace
 
-int ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-  std::string temp = path + ".tmp-XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return -1;
-  // mkstemp creates the file private to the user; keep the previous file's permissions, or
-  // give a new file the usual ones.
+int ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* reason,
+                          SaveFileOps& ops) {
+  const std::string temp = TemporaryPathFor(path);
+  auto fail = [&](int code, std::string why) {
+    if (reason) *reason = std::move(why);
+    return code;
+  };
+  // O_TRUNC takes over a temporary file a crash left behind; O_NOFOLLOW refuses to write
+  // through a link planted in its place.
+  errno = 0;
+  const int fd = ops.Open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(-1, Reason("cannot create", temp, errno, "unknown error"));
+  // Keep the previous file's permissions (a left-over temporary file may have others).
   struct stat previous;
-  fchmod(fd, ::stat(path.c_str(), &previous) == 0 ? (previous.st_mode & 07777) : 0644);
+  if (::stat(path.c_str(), &previous) == 0) fchmod(fd, previous.st_mode & 07777);
 
-  if (WriteFully(fd, bytes) != bytes.size() || fsync(fd) != 0) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return -2;
+  errno = 0;
+  const bool written = WriteFully(ops, fd, bytes) == bytes.size();
+  if (!written || ops.Sync(fd) != 0) {
+    const int error = errno;
+    ops.Close(fd);
+    ops.Unlink(temp);
+    return fail(-2, Reason(written ? "cannot flush" : "cannot write", temp, error, "short write"));
   }
-  if (::close(fd) != 0) {
-    ::unlink(temp.c_str());
-    return -2;
+  errno = 0;
+  if (ops.Close(fd) != 0) {
+    const int error = errno;
+    ops.Unlink(temp);
+    return fail(-2, Reason("cannot write", temp, error, "close failed"));
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return -1;
+  errno = 0;
+  if (ops.Rename(temp, path) != 0) {
+    const int error = errno;
+    ops.Unlink(temp);
+    return fail(-1, Reason("cannot replace", path, error, "rename failed"));
   }
   // Make the rename itself durable.
-  const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+  const int dir = ops.Open(DirectoryOf(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dir >= 0) {
-    fsync(dir);
-    ::close(dir);
+    ops.Sync(dir);
+    ops.Close(dir);
   }
   return 0;
 }

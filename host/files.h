@@ -31,11 +31,32 @@ std::string EncodeState(const String& state);
 // Reads the rest of an open stream in blocks of 4096 bytes, until a short read.
 std::string ReadWholeStream(FILE* file);
 
+// The file-system calls a save makes, one operation each, so that a test can watch their order
+// or make one of them fail. Each returns what its POSIX call returns and sets errno the same
+// way; System() forwards to POSIX.
+class SaveFileOps {
+ public:
+  virtual ~SaveFileOps() = default;
+  virtual int Open(const std::string& path, int flags, int mode);
+  virtual long Write(int fd, const void* data, size_t size);
+  virtual int Sync(int fd);
+  virtual int Close(int fd);
+  virtual int Rename(const std::string& from, const std::string& to);
+  virtual int Unlink(const std::string& path);
+  static SaveFileOps& System();
+};
+
+// The one temporary file a save of path writes first: path + ".tmp", in the same directory.
+std::string TemporaryPathFor(const std::string& path);
+
 // Replaces the file at path with bytes without ever leaving a partial file behind: the bytes
-// go to a temporary file in the same directory, which is flushed to disk and then renamed
-// over path. Returns 0, -1 when the file cannot be created or put in place, -2 when fewer
-// bytes could be written than given. On failure the previous file is left as it was.
-int ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+// go to the fixed temporary file beside it (replacing one a crash may have left), which is
+// flushed to disk and then renamed over path; on any failure the temporary file is removed.
+// So at most one temporary file ever exists, whenever the process dies. Returns 0, -1 when the
+// file cannot be created or put in place, -2 when fewer bytes could be written or flushed than
+// given; on failure *reason (if given) says why, and the previous file is left as it was.
+int ReplaceFileAtomically(const std::string& path, std::string_view bytes,
+                          std::string* reason = nullptr, SaveFileOps& ops = SaveFileOps::System());
 
 // Starts "xdg-open url" (the url narrowed to 8-bit characters) without waiting for it; the
 // child is reaped in the background so it leaves no zombie. Returns false when it could not

@@ -5,10 +5,19 @@
 
 #include "host/zu_string.h"
 
-// Decodes an image stream with stb_image at the file's own channel count. Returns malloc'ed
+// The largest picture accepted: at most this many pixels a side and in all. The limits are
+// checked from the file's header, before any pixel is decoded.
+constexpr int kMaxImageSide = 8192;
+constexpr long long kMaxImagePixels = 32'000'000;
+bool ImageSizeAccepted(int width, int height);
+
+// Decodes a PNG stream with stb_image at the file's own channel count. Returns malloc'ed
 // pixels (rows top-down, 8 bits per channel) and width, height and bytes per pixel (1-4), or
-// null when the stream cannot be decoded.
+// null when the stream is not a PNG file, is larger than the limits above, or cannot be decoded.
 unsigned char* DecodeImageFile(FILE* file, int* width, int* height, int* depth);
+// The same for a whole file's bytes in memory.
+unsigned char* DecodeImageBytes(const unsigned char* bytes, size_t size, int* width, int* height,
+                                int* depth);
 
 // Decodes a whole sound file, chosen by the extension of path (".wav" or ".ogg", any case).
 // Returns malloc'ed interleaved PCM with the frame count, channels (1, 2), bytes per sample

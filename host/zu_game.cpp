@@ -73,9 +73,13 @@ void ZuGame::GetDate(std::vector<int>& date) {
 int ZuGame::SaveState(const String& state) {
   // The state path never goes through the resource scheme, but a platform host may still map
   // plain paths; honour that as OpenFile would.
+  _saveStateError.clear();
   const String mapped = PathToFilePath(S(kStatePath));
-  if (mapped.empty()) return -1;
-  return ReplaceFileAtomically(ToUtf8(mapped), EncodeState(state));
+  if (mapped.empty()) {
+    _saveStateError = "the state file has no place on this host";
+    return -1;
+  }
+  return ReplaceFileAtomically(ToUtf8(mapped), EncodeState(state), &_saveStateError);
 }
 
 String ZuGame::LoadState() { return LoadString(S(kStatePath)); }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/zu_string.h"
@@ -79,6 +80,8 @@ class ZuGame {
   // cannot be created, -2 when not every byte could be written. The file is replaced
   // atomically, so a failure leaves the previous state file as it was.
   virtual int SaveState(const String& state);
+  // Why the last SaveState failed, in words (for the caller's message); empty after a success.
+  const std::string& SaveStateError() const { return _saveStateError; }
   virtual String LoadState();
   virtual String LoadString(const String& path);
   virtual int CountJoysticks(bool update);
@@ -130,6 +133,7 @@ class ZuGame {
   int _updateRate = 0;
   bool _started = false;
   bool _suspended = false;
+  std::string _saveStateError;
 };
 
 // A host that runs the fixed-rate loop. The pass itself is independent of the window system:

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -249,8 +251,10 @@ void LoadProfileText(const String& text) {
 
 int Save() {
   ZOLT_Set[ProfileGame] = ZOLT_GameNum;
-  // A failed write is not reported: the next save tries again.
-  app::SaveState(ProfileText());
+  // The game goes on after a failed save, with the previous profile on disk; the player is
+  // told once on standard error, and the next save tries again.
+  const std::string failure = app::SaveState(ProfileText());
+  if (!failure.empty()) std::fprintf(stderr, "could not save the profile: %s\n", failure.c_str());
   return 0;
 }
 

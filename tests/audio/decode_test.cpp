@@ -2,6 +2,7 @@
 // RIFF layouts, on hostile headers and on random bytes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -339,6 +340,131 @@ TEST(AudioDecode, OggLongerThanTenMinutesGivesNull) {
   Decoded d;
   DecodePath(dir / "long.ogg", "long.ogg", &d);
   EXPECT_EQ(d.pcm, nullptr);
+}
+
+// --- Hand-built Ogg streams ---
+
+// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, no reflection, starting at 0.
+uint32_t OggCrc(const std::vector<uint8_t>& page) {
+  uint32_t crc = 0;
+  for (uint8_t byte : page) {
+    crc ^= static_cast<uint32_t>(byte) << 24;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  return crc;
+}
+
+// One Ogg page holding one whole packet (under 255 × 255 bytes), with a correct checksum.
+void PutOggPage(std::vector<uint8_t>& out, const std::vector<uint8_t>& packet, uint8_t flags,
+                uint32_t sequence) {
+  std::vector<uint8_t> page;
+  PutTag(page, "OggS");
+  page.push_back(0);      // version
+  page.push_back(flags);  // 2: first page of the stream
+  for (int i = 0; i < 8; ++i) page.push_back(0);  // granule position
+  Put32(page, 0x47524230);                        // stream serial number
+  Put32(page, sequence);
+  Put32(page, 0);  // checksum, filled in below
+  std::vector<uint8_t> lacing(packet.size() / 255, 255);
+  lacing.push_back(static_cast<uint8_t>(packet.size() % 255));
+  page.push_back(static_cast<uint8_t>(lacing.size()));
+  page.insert(page.end(), lacing.begin(), lacing.end());
+  page.insert(page.end(), packet.begin(), packet.end());
+  const uint32_t crc = OggCrc(page);
+  for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+  out.insert(out.end(), page.begin(), page.end());
+}
+
+std::vector<uint8_t> VorbisPacket(uint8_t type, const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> packet{type, 'v', 'o', 'r', 'b', 'i', 's'};
+  packet.insert(packet.end(), body.begin(), body.end());
+  return packet;
+}
+
+std::vector<uint8_t> IdentificationHeader(uint8_t channels, uint32_t rate) {
+  std::vector<uint8_t> body;
+  Put32(body, 0);  // version
+  body.push_back(channels);
+  Put32(body, rate);
+  Put32(body, 0);
+  Put32(body, 128000);  // nominal bit rate
+  Put32(body, 0);
+  body.push_back(0xB8);  // block sizes 256 and 2048
+  body.push_back(1);     // framing bit
+  return VorbisPacket(1, body);
+}
+
+// Headers as a hostile file would give them; every one must give null, not a crash.
+TEST(AudioDecode, HostileOggHeadersGiveNull) {
+  std::vector<uint8_t> noVendor;  // the comment packet ends where the vendor's length would be
+  std::vector<uint8_t> countOnly;
+  Put32(countOnly, 0);  // vendor length
+  Put32(countOnly, 1);  // one comment, whose length would be read past the end of the packet
+  std::vector<uint8_t> hugeComment = countOnly;
+  Put32(hugeComment, 0xFFFFFFFFu);  // a length that wraps to 0 when one is added
+  hugeComment.insert(hugeComment.end(), {'A', '=', 'b'});
+  const std::vector<uint8_t> setup = VorbisPacket(5, {0x00, 0x42, 0x43, 0x56, 0x01, 0x00});
+
+  struct Case {
+    const char* label;
+    std::vector<uint8_t> identification, comment;
+  };
+  const Case cases[] = {
+      {"comment length read past the packet", IdentificationHeader(2, 44100), VorbisPacket(3, countOnly)},
+      {"comment length that wraps", IdentificationHeader(2, 44100), VorbisPacket(3, hugeComment)},
+      {"comment packet without a vendor", IdentificationHeader(2, 44100), VorbisPacket(3, noVendor)},
+      {"no channels", IdentificationHeader(0, 44100), VorbisPacket(3, countOnly)},
+      {"255 channels", IdentificationHeader(255, 44100), VorbisPacket(3, countOnly)},
+      {"rate 0", IdentificationHeader(2, 0), VorbisPacket(3, countOnly)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<uint8_t> file;
+    PutOggPage(file, c.identification, 2, 0);
+    PutOggPage(file, c.comment, 0, 1);
+    PutOggPage(file, setup, 0, 2);
+    Decoded d;
+    EXPECT_EQ(DecodeBytes(file, "hostile.ogg", &d), nullptr);
+  }
+}
+
+// The game's own tune, as the generator writes it: 64 seconds of 44.1 kHz stereo.
+TEST(AudioDecode, TheTuneDecodesToItsFullLength) {
+  const char* build = std::getenv("GORBULIN_BINARY_DIR");
+  ASSERT_NE(build, nullptr);
+  Decoded tune;
+  DecodePath(std::string(build) + "/data/527/sfx/raddish.ogg", "raddish.ogg", &tune);
+  ASSERT_NE(tune.pcm, nullptr);
+  EXPECT_EQ(tune.length, 2822400);
+  EXPECT_EQ(tune.channels, 2);
+  EXPECT_EQ(tune.format, 2);
+  EXPECT_EQ(tune.hertz, 44100);
+}
+
+// A chained stream plays its links one after the other; one whose second link changes the
+// channel count ends with the first link, whose frames the rest could not be laid out in.
+TEST(AudioDecode, ChainedOggStopsWhereTheFormatChanges) {
+  ScratchDir dir;
+  // Each link has its own serial number, as a chained stream must.
+  const auto make = [&](const std::string& name, int channels, int frequency, int serial) {
+    return RunTool("sox -n -r 22050 -b 16 -c " + std::to_string(channels) + " " + (dir / name) +
+                   ".wav synth 1 sine " + std::to_string(frequency)) &&
+           RunTool("oggenc -Q -s " + std::to_string(serial) + " -o " + (dir / name) + ".ogg " +
+                   (dir / name) + ".wav");
+  };
+  ASSERT_TRUE(make("a", 2, 440, 11));
+  ASSERT_TRUE(make("b", 1, 440, 12));
+  ASSERT_TRUE(make("c", 2, 220, 13));
+  std::vector<uint8_t> same = ReadBytes(dir / "a.ogg"), changed = same;
+  const std::vector<uint8_t> mono = ReadBytes(dir / "b.ogg"), stereo = ReadBytes(dir / "c.ogg");
+  same.insert(same.end(), stereo.begin(), stereo.end());
+  changed.insert(changed.end(), mono.begin(), mono.end());
+  Decoded both, first;
+  ASSERT_NE(DecodeBytes(same, "same.ogg", &both), nullptr);
+  EXPECT_EQ(both.length, 44100);
+  ASSERT_NE(DecodeBytes(changed, "changed.ogg", &first), nullptr);
+  EXPECT_EQ(first.channels, 2);
+  EXPECT_EQ(first.length, 22050);
 }
 
 }  // namespace

@@ -7,14 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -244,6 +248,164 @@ TEST_F(TempDirTest, SaveKeepsThePreviousFilesPermissions) {
   ASSERT_EQ(host.SaveState(u"new"), 0);
   EXPECT_EQ(fs::status(".kestlestate").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// --- Saving: temporary file, failures, crashes ---
+
+// File operations that record every call and can make one kind of call fail.
+class TracingOps : public SaveFileOps {
+ public:
+  std::vector<std::string> calls;
+  std::string failing;  // the call that fails ("open", "write", "sync", "close", "rename")
+  int tempFd = -1;
+
+  int Open(const std::string& path, int flags, int mode) override {
+    if (Fails("open")) return -1;
+    const int fd = SaveFileOps::Open(path, flags, mode);
+    tempFd = path.ends_with(".tmp") ? fd : -1;
+    calls.push_back("open " + path);
+    return fd;
+  }
+  long Write(int fd, const void* data, size_t size) override {
+    if (Fails("write")) return -1;
+    calls.push_back(fd == tempFd ? "write temp" : "write");
+    return SaveFileOps::Write(fd, data, size);
+  }
+  int Sync(int fd) override {
+    if (Fails("sync")) return -1;
+    calls.push_back(fd == tempFd ? "sync temp" : "sync directory");
+    return SaveFileOps::Sync(fd);
+  }
+  int Close(int fd) override {
+    calls.push_back(fd == tempFd ? "close temp" : "close directory");
+    const int result = SaveFileOps::Close(fd);
+    return Fails("close") ? -1 : result;
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    if (Fails("rename")) return -1;
+    calls.push_back("rename " + from + " " + to);
+    return SaveFileOps::Rename(from, to);
+  }
+  int Unlink(const std::string& path) override {
+    calls.push_back("unlink " + path);
+    return SaveFileOps::Unlink(path);
+  }
+
+ private:
+  bool Fails(const std::string& call) {
+    if (failing != call) return false;
+    calls.push_back(call + " fails");
+    errno = EIO;
+    return true;
+  }
+};
+
+// The names in the working directory.
+std::vector<std::string> Listing() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(TempDirTest, SaveFlushesTheTemporaryFileBeforeRenamingIt) {
+  TracingOps ops;
+  ASSERT_EQ(ReplaceFileAtomically("./state", "new bytes", nullptr, ops), 0);
+  const std::vector<std::string> expected = {
+      "open ./state.tmp",  "write temp",     "sync temp",     "close temp",
+      "rename ./state.tmp ./state", "open .", "sync directory", "close directory"};
+  EXPECT_EQ(ops.calls, expected);
+  EXPECT_EQ(ReadFile("state"), "new bytes");
+}
+
+TEST_F(TempDirTest, EveryFailingStepKeepsThePreviousFileAndRemovesTheTemporaryOne) {
+  const struct {
+    const char* failing;
+    int result;
+  } cases[] = {{"open", -1}, {"write", -2}, {"sync", -2}, {"close", -2}, {"rename", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    WriteFile("state", "previous");
+    TracingOps ops;
+    ops.failing = c.failing;
+    std::string reason;
+    EXPECT_EQ(ReplaceFileAtomically("./state", "new bytes", &reason, ops), c.result);
+    EXPECT_NE(reason.find(std::strerror(EIO)), std::string::npos) << reason;
+    EXPECT_EQ(ReadFile("state"), "previous");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"state"});
+    // Nothing is renamed once a step before it failed.
+    for (const std::string& call : ops.calls) EXPECT_FALSE(call.starts_with("rename ./")) << call;
+  }
+}
+
+// A folder with something in it cannot be replaced by a file: the save says so, and leaves
+// no temporary file behind.
+TEST_F(TempDirTest, RenameOntoAFolderFailsWithoutLeavingTheTemporaryFile) {
+  fs::create_directories(".kestlestate/kept");
+  ZuHeadlessGame host;
+  EXPECT_EQ(host.SaveState(u"profile"), -1);
+  EXPECT_NE(host.SaveStateError().find(".kestlestate"), std::string::npos) << host.SaveStateError();
+  EXPECT_EQ(Listing(), std::vector<std::string>{".kestlestate"});
+  EXPECT_TRUE(fs::exists(".kestlestate/kept"));
+}
+
+// A crash during a save leaves the fixed temporary file; the next save writes over it and
+// renames it, so there is never a second one.
+TEST_F(TempDirTest, SaveAfterACrashTakesOverTheLeftTemporaryFile) {
+  WriteFile(".kestlestate", "previous");
+  WriteFile(".kestlestate.tmp", "half a profile from a save that was cut short");
+  fs::permissions(".kestlestate.tmp", fs::perms::owner_read);
+  ZuHeadlessGame host;
+  EXPECT_EQ(host.SaveState(u"whole"), 0);
+  EXPECT_EQ(host.SaveStateError(), "");
+  EXPECT_EQ(ReadFile(".kestlestate"), "whole");
+  EXPECT_EQ(Listing(), std::vector<std::string>{".kestlestate"});
+}
+
+// Kills a process that saves over and over at random moments. After every kill the state
+// file holds one of the saved texts whole, and at most one temporary file lies beside it;
+// the next save leaves none. GORBULIN_SAVE_KILLS sets the number of kills (tools/save-kills.sh
+// runs 500).
+TEST_F(TempDirTest, KillsDuringSavesLeaveAWholeFileAndAtMostOneTemporaryFile) {
+  const char* wanted = std::getenv("GORBULIN_SAVE_KILLS");
+  const int kills = wanted ? std::atoi(wanted) : 25;
+  // Texts of a real profile's size, each recognisable whole.
+  std::vector<String> texts;
+  for (char c : {'a', 'b', 'c'}) texts.push_back(u"ZOLT_v2.0|" + String(60000, static_cast<char16_t>(c)) + u"|");
+  {
+    ZuHeadlessGame host;
+    ASSERT_EQ(host.SaveState(texts[0]), 0);
+  }
+  std::mt19937 rng(20240229);
+  int mostTemporaryFiles = 0, leftTemporary = 0;
+  for (int kill = 0; kill < kills; ++kill) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ZuHeadlessGame host;
+      for (size_t i = 0;; ++i) host.SaveState(texts[i % texts.size()]);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(1000 + rng() % 20000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+
+    int temporary = 0;
+    for (const std::string& name : Listing()) {
+      if (name != ".kestlestate") ++temporary;
+    }
+    mostTemporaryFiles = std::max(mostTemporaryFiles, temporary);
+    leftTemporary += temporary;
+    ASSERT_LE(temporary, 1) << "after kill " << kill;
+    const String saved = DecodeText(ReadFile(".kestlestate"));
+    ASSERT_TRUE(std::find(texts.begin(), texts.end(), saved) != texts.end()) << "after kill " << kill;
+  }
+  ZuHeadlessGame host;
+  ASSERT_EQ(host.SaveState(texts[1]), 0);
+  EXPECT_EQ(Listing(), std::vector<std::string>{".kestlestate"});
+  std::printf("%d kills: the state file was whole every time; a temporary file was left by %d of "
+              "them, never more than %d at once\n",
+              kills, leftTemporary, mostTemporaryFiles);
 }
 
 // --- Whole files ---

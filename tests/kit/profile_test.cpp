@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -575,6 +577,32 @@ TEST_F(ProfileTest, SaveAndLoadThroughTheStateFile) {
   EXPECT_EQ(ZOLT_UserIDB, 235959999);
   EXPECT_EQ(ZOLT_Set[GamesPlayed], 42);
   EXPECT_EQ(ZOLT_Score, scores);
+}
+
+// A save that cannot be written says why on standard error, once, and the profile saved
+// before stays as it was; the game goes on and the next save succeeds.
+TEST_F(ProfileTest, FailedSaveIsReportedAndKeepsThePreviousProfile) {
+  FillProfile();
+  Save();
+  const std::string before = ToUtf8(host_.LoadState());
+  // A folder in the place of the save's temporary file makes the save fail.
+  std::filesystem::create_directories(".kestlestate.tmp/in-the-way");
+  ZOLT_Score[3] = 123;
+  testing::internal::CaptureStderr();
+  Save();
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(printed.starts_with("could not save the profile: ")) << printed;
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+  EXPECT_TRUE(printed.ends_with("\n"));
+  EXPECT_EQ(ToUtf8(host_.LoadState()), before);
+
+  std::filesystem::remove_all(".kestlestate.tmp");
+  testing::internal::CaptureStderr();
+  Save();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ClearProfile();
+  Load();
+  EXPECT_EQ(ZOLT_Score[3], 123);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // through a device that records what it would hand to OpenGL.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -9,10 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/headless_game.h"
+#include "host/media_data.h"
 #include "host/runtime.h"
 #include "render/graphics.h"
 
@@ -429,6 +432,43 @@ class ImageFiles : public ::testing::Test {
     // A real header cut short.
     std::filesystem::copy_file(dir / "rgba.png", dir / "short.png");
     std::filesystem::resize_file(dir / "short.png", 40);
+    // Other formats stb_image would decode, saved under a ".png" name.
+    const std::string jpeg = "convert -size 3x2 'xc:rgb(200,100,50)' 'jpg:" + (dir / "photo.png").string() + "'";
+    ASSERT_EQ(std::system(jpeg.c_str()), 0);
+    // A 21-byte TGA header whose run-length data would expand to 34840 x 2586 pixels.
+    WriteBytes("tga.png", {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x18, 0x88, 0x1A, 0x0A, 24, 0,
+                           0xFF, 0, 0});
+    // PNG headers (no pixel data) asking for more than the loader accepts.
+    WriteBytes("huge.png", PngHeader(100000, 100000));
+    // Real pictures one pixel either side of the width limit.
+    for (const char* size : {"8192x1", "8193x1"}) {
+      const std::string cmd = std::string("convert -size ") + size + " xc:red '" +
+                              (dir / (std::string(size) + ".png")).string() + "'";
+      ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    WriteBytes("many.png", PngHeader(8000, 4001));  // 32,008,000 pixels
+  }
+  // The PNG signature and an IHDR chunk (8 bits per channel, RGBA) with its checksum.
+  static std::vector<unsigned char> PngHeader(uint32_t width, uint32_t height) {
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+    std::vector<unsigned char> chunk = {'I', 'H', 'D', 'R'};
+    for (uint32_t v : {width, height}) {
+      for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<unsigned char>(v >> shift));
+    }
+    chunk.insert(chunk.end(), {8, 6, 0, 0, 0});
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : chunk) {
+      crc ^= byte;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    crc = ~crc;
+    png.insert(png.end(), chunk.begin(), chunk.end());
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<unsigned char>(crc >> shift));
+    return png;
+  }
+  static void WriteBytes(const std::string& name, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(dir / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(dir); }
   void SetUp() override {
@@ -479,6 +519,65 @@ TEST_F(ImageFiles, MissingOrCorruptFilesGiveNull) {
   }
   graphics::SetGraphicsDevice(nullptr);
   EXPECT_EQ(graphics::LoadImage(Path("rgb.png"), 1, 0), nullptr);
+}
+
+// Files that are not PNG pictures, or that ask for more pixels than the loader takes, are
+// refused before any pixel is decoded and leave their slot empty, like a missing file.
+TEST_F(ImageFiles, OtherFormatsAndOversizedPicturesAreRefused) {
+  ASSERT_NE(graphics::LoadImage(Path("8192x1.png"), 1, 0), nullptr);
+  for (const char* name : {"photo.png", "tga.png", "huge.png", "8193x1.png", "many.png"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(graphics::LoadImage(Path(name), 1, 0), nullptr);
+    FILE* file = std::fopen((dir / name).c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    int w = 0, h = 0, depth = 0;
+    EXPECT_EQ(DecodeImageFile(file, &w, &h, &depth), nullptr);
+    std::fclose(file);
+  }
+  // The same bytes under their own format are what stb_image would have decoded.
+  int w = 0, h = 0, channels = 0;
+  unsigned char* jpeg = stbi_load((dir / "photo.png").c_str(), &w, &h, &channels, 0);
+  EXPECT_NE(jpeg, nullptr);
+  stbi_image_free(jpeg);
+}
+
+TEST(ImageLimits, SidesUpTo8192AndUpTo32MillionPixels) {
+  const struct {
+    int width, height;
+    bool accepted;
+  } cases[] = {{1, 1, true},         {8192, 1, true},     {1, 8192, true},   {8193, 1, false},
+               {1, 8193, false},     {8000, 4000, true},  {8000, 4001, false}, {8192, 8192, false},
+               {0, 10, false},       {10, 0, false},      {-1, 10, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ImageSizeAccepted(c.width, c.height), c.accepted) << c.width << " x " << c.height;
+  }
+}
+
+// Every picture the game ships decodes exactly as stb_image decodes it on its own.
+TEST(ImageLimits, ShippedPicturesLoadPixelForPixel) {
+  const char* build = std::getenv("GORBULIN_BINARY_DIR");
+  ASSERT_NE(build, nullptr);
+  int count = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(build) + "/data")) {
+    if (entry.path().extension() != ".png") continue;
+    SCOPED_TRACE(entry.path().string());
+    ++count;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* expected = stbi_load(entry.path().c_str(), &w, &h, &channels, 0);
+    ASSERT_NE(expected, nullptr);
+    FILE* file = std::fopen(entry.path().c_str(), "rb");
+    int width = 0, height = 0, depth = 0;
+    unsigned char* pixels = DecodeImageFile(file, &width, &height, &depth);
+    std::fclose(file);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(width, w);
+    EXPECT_EQ(height, h);
+    EXPECT_EQ(depth, channels);
+    EXPECT_EQ(std::memcmp(pixels, expected, static_cast<size_t>(w) * h * channels), 0);
+    std::free(pixels);
+    stbi_image_free(expected);
+  }
+  EXPECT_GE(count, 10);
 }
 
 TEST_F(ImageFiles, DefaultFontComesFromTheDataFolder) {
