@@ -224,14 +224,26 @@ int gxtkAudio::Suspend() {
   for (auto& chan : channels) {
     if (chan.state == 1 && SourceState(chan.source) == AL_PLAYING) alSourcePause(chan.source);
   }
+  // With nothing to hear, the device's mixer need not wake up either: a suspended game (a
+  // minimised window) then costs no processor time at all.
+  PauseDevice(true);
   return 0;
 }
 
 int gxtkAudio::Resume() {
+  PauseDevice(false);
   for (auto& chan : channels) {
     if (chan.state == 1 && SourceState(chan.source) == AL_PAUSED) alSourcePlay(chan.source);
   }
   return 0;
+}
+
+void gxtkAudio::PauseDevice(bool pause) {
+  ALCdevice* device = Device(alcDevice);
+  if (device == nullptr || !alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) return;
+  using PauseFunction = void (*)(ALCdevice*);
+  const char* name = pause ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";
+  if (auto f = reinterpret_cast<PauseFunction>(alcGetProcAddress(device, name))) f(device);
 }
 
 // --- Loading ---

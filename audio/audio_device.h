@@ -56,6 +56,9 @@ class gxtkAudio {
 
   virtual int Suspend();
   virtual int Resume();
+  // Stops (true) or restarts (false) the device's mixing where OpenAL offers it
+  // (ALC_SOFT_pause_device); sources keep their states.
+  void PauseDevice(bool pause);
   virtual std::shared_ptr<gxtkSample> LoadSample(const String& path);
   virtual bool LoadSample__UNSAFE__(gxtkSample* sample, const String& path);
   virtual int PlaySample(std::shared_ptr<gxtkSample> sample, int channel, int flags);

@@ -9,6 +9,7 @@
 #include "kit/controls.h"
 #include "kit/draw.h"
 #include "kit/frame.h"
+#include "kit/launch.h"
 #include "kit/modes.h"
 #include "kit/pause_menu.h"
 #include "kit/profile.h"
@@ -125,10 +126,12 @@ int MyGame::GotoGame() {
   ZOLT_EndofGame = 0;
   ZOLT_EndReason = 0;
   LevelReady = 0;
-  // Each game starts its seed sequence from the clock.
+  // Each game starts its seed sequence from the clock, unless the command line gave the first
+  // level's seed (the draw is taken either way, so the generator moves on the same).
   SeedRnd(kClockSeed);
   game::world.plr.PlrLevel = 0;
   game::world.plr.LevelSeed = static_cast<float>(std::floor(NextRandom() * 12345679));
+  if (ZOLT_Launch.seedGiven) game::world.plr.LevelSeed = game::LevelSeedBefore(ZOLT_Launch.seed);
   NewLevel();
   ZOLT_GameMode = 10;
   return 0;

@@ -462,6 +462,13 @@ void PlaceEnemies(const Extent& e) {
 
 }  // namespace
 
+float game::LevelSeedBefore(int seed) {
+  // In integers: the sum can pass 2^24, beyond which a float no longer holds every integer.
+  const int step = static_cast<int>(kLevelSeedStep);
+  const int modulus = static_cast<int>(kLevelSeedModulus);
+  return static_cast<float>(((seed % modulus - step) % modulus + modulus) % modulus);
+}
+
 int MyGame::NewLevel() {
   game::Player& plr = world.plr;
   LevelReady = 1;

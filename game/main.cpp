@@ -1,10 +1,35 @@
-// main.cpp: process entry of Gorbulin.
+// main.cpp: process entry of Gorbulin: the command line, then the host's loop.
+#include <cstdio>
 #include <memory>
+#include <string_view>
+#include <vector>
 
+#include "game/command_line.h"
 #include "game/my_game.h"
 #include "host/glfw_game.h"
+#include "kit/launch.h"
 
 int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const game::CommandLine cl = game::ParseCommandLine(args);
+  switch (cl.action) {
+    case game::CommandLine::Action::Help:
+      std::fputs(game::UsageText().c_str(), stdout);
+      return 0;
+    case game::CommandLine::Action::Version:
+      std::fputs(game::VersionText().c_str(), stdout);
+      return 0;
+    case game::CommandLine::Action::Error:
+      std::fprintf(stderr, "gorbulin: %s\n\n%s", cl.error.c_str(), game::UsageText().c_str());
+      return 2;
+    case game::CommandLine::Action::Run:
+      break;
+  }
+  zolt::ZOLT_Launch = cl.options;
+  ZuGlfwGame::startFullscreen = cl.options.fullscreen;
+  for (const char* size : {"16", "32", "48", "64", "128", "256"}) {
+    ZuGlfwGame::windowIconPaths.push_back(S("kestle://data/icon/") + S(size) + S(".png"));
+  }
   ZuKestleGame::Main(argc, const_cast<const char**>(argv), [] { std::make_shared<MyGame>()->New(); });
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "kit/credits.h"
 #include "kit/draw.h"
 #include "kit/frame.h"
+#include "kit/launch.h"
 #include "kit/modes.h"
 #include "kit/name_entry.h"
 #include "kit/online.h"
@@ -43,6 +44,10 @@ int MyGame::OnCreate() {
   ZOLT_MixControls = 1;
   HasQuit = 1;
   app::SetUpdateRate(60);
+  ZOLT_Fullscreen = ZOLT_Launch.fullscreen ? 1 : 0;  // the host made the first window so
+  // Long, thin windows get a virtual screen on which every cell of a level lies.
+  ZOLT_MinScreenW = game::kMinScreenW;
+  ZOLT_MinScreenH = game::kMinScreenH;
   // Particles are drawn by the kit's publishing step, over everything the screens queued.
   ParticlesHook = [] { game::DoParticles(); };
   game::Player& plr = game::world.plr;

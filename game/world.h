@@ -38,11 +38,18 @@ struct Cell {
 // can be generated and fits the grid: below about ten cells the key can never lie five cells
 // from the start on both axes, and a screen much larger than 800 virtual pixels would outgrow
 // the grid. The limits leave every virtual screen of at least 352 x 320 alone (windows up to
-// 2.5 : 1 landscape or 2.27 : 1 portrait); on narrower shapes the grid keeps twelve cells and
-// may reach past the edge of the virtual screen, but a level is still made and stays inside.
+// 2.5 : 1 landscape or 2.27 : 1 portrait), and the game never lets the virtual screen get
+// smaller (kMinScreenW, kMinScreenH below); a screen set smaller still gets a level of twelve
+// cells, which then reaches past its edge.
 inline constexpr float kCellPixels = 24;
 inline constexpr float kMinGridExtent = 12;
 inline constexpr float kMaxGridExtent = 40;
+// The smallest virtual screen whose grid keeps its extents unclamped. The game asks the kit
+// for at least this much (ZOLT_MinScreenW/H), so on windows beyond those shapes (up to 4 : 1
+// and beyond) the virtual screen grows along the longer side instead, and every cell a level
+// can use stays on the screen.
+inline constexpr int kMinScreenW = 64 + static_cast<int>(kMinGridExtent * kCellPixels);  // 352
+inline constexpr int kMinScreenH = 32 + static_cast<int>(kMinGridExtent * kCellPixels);  // 320
 // The game reads columns 0 .. floor(GridW) + 1 and rows 0 .. floor(GridH) + 1.
 inline constexpr int kGridCols = static_cast<int>(kMaxGridExtent) + 2;
 inline constexpr int kGridRows = static_cast<int>(kMaxGridExtent) + 2;
@@ -129,6 +136,10 @@ inline Cell& CellAt(int x, int y) {
 }
 // The cell type at (x, y), void outside the grid.
 inline int CellTypeAt(int x, int y) { return InsideGrid(x, y) ? world.grid[y][x].CellType : kVoid; }
+// The LevelSeed to hold before MyGame::NewLevel so that the level it makes uses `seed`
+// (0 .. 12345677): NewLevel first moves on by one step of the seed chain.
+float LevelSeedBefore(int seed);
+
 // Clears every cell and the player record (game start and creation).
 void ClearWorld();
 

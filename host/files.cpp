@@ -49,9 +49,9 @@ String ExecutableDirectory() {
   const auto slash = exe.rfind('/');
   if (slash == std::string::npos) return S(".");
   if (slash == 0) return String();  // executable in "/": the directory is the root itself
-  // The path is the file system's own bytes; keep them as UTF-8 decoded text so that
-  // ToUtf8 gives the same bytes back when the file is opened.
-  return DecodeText(exe.substr(0, slash));
+  // The path is the file system's own bytes, whatever they are (an emoji, a Latin-1 name):
+  // kept losslessly so that OpenFile hands exactly these bytes back to the system.
+  return FromPathBytes(exe.substr(0, slash));
 }
 
 // --- Text codecs ---

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "host/files.h"
@@ -111,7 +112,11 @@ ZuGlfwGame::~ZuGlfwGame() {
 // --- Loop ---
 
 void ZuGlfwGame::Run() {
-  SetDeviceWindow(640, 480, kWindowResizable | kWindowDecorated);
+  if (startFullscreen && _desktopMode.width > 0 && _desktopMode.height > 0) {
+    SetDeviceWindow(_desktopMode.width, _desktopMode.height, kWindowFullscreen);
+  } else {
+    SetDeviceWindow(640, 480, kWindowResizable | kWindowDecorated);
+  }
   StartGame();
   while (!glfwWindowShouldClose(_window)) LoopPass();
 }
@@ -122,7 +127,8 @@ void ZuGlfwGame::UpdateEvents() {
   } else {
     glfwPollEvents();
   }
-  FocusChanged(glfwGetWindowAttrib(_window, GLFW_FOCUSED) != 0);
+  FocusChanged(glfwGetWindowAttrib(_window, GLFW_FOCUSED) != 0,
+               glfwGetWindowAttrib(_window, GLFW_ICONIFIED) != 0);
 }
 
 double ZuGlfwGame::GetTime() { return glfwGetTime(); }
@@ -212,6 +218,7 @@ void ZuGlfwGame::SetDeviceWindow(int width, int height, int flags) {
 
   glfwMakeContextCurrent(_window);
   if (_swapInterval >= 0) glfwSwapInterval(_swapInterval);
+  SetWindowIcon();
 
   glfwSetKeyCallback(_window, OnKey);
   glfwSetCharCallback(_window, OnChar);
@@ -220,6 +227,31 @@ void ZuGlfwGame::SetDeviceWindow(int width, int height, int flags) {
   glfwSetWindowCloseCallback(_window, OnWindowClose);
   glfwSetWindowSizeCallback(_window, OnWindowSize);
   glfwSetFramebufferSizeCallback(_window, OnFramebufferSize);
+}
+
+void ZuGlfwGame::SetWindowIcon() {
+  std::vector<std::vector<unsigned char>> pixels;
+  std::vector<GLFWimage> images;
+  for (const String& path : windowIconPaths) {
+    int w = 0, h = 0, depth = 0;
+    unsigned char* data = LoadImageData(path, &w, &h, &depth);
+    if (!data) continue;
+    // The window system takes 8-bit RGBA; grey and RGB pictures are widened.
+    std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
+      const unsigned char* p = data + i * depth;
+      const bool colour = depth >= 3;
+      rgba[i * 4 + 0] = p[0];
+      rgba[i * 4 + 1] = colour ? p[1] : p[0];
+      rgba[i * 4 + 2] = colour ? p[2] : p[0];
+      rgba[i * 4 + 3] = depth == 4 ? p[3] : depth == 2 ? p[1] : 255;
+    }
+    std::free(data);
+    pixels.push_back(std::move(rgba));
+    images.push_back({w, h, nullptr});
+  }
+  for (size_t i = 0; i < images.size(); ++i) images[i].pixels = pixels[i].data();
+  if (!images.empty()) glfwSetWindowIcon(_window, static_cast<int>(images.size()), images.data());
 }
 
 int FullscreenMonitorIndex(int monitorCount, int flags) {
@@ -358,9 +390,35 @@ int ZuGlfwGame::CountJoysticks(bool update) {
   return joystickCount;
 }
 
+void ZuGlfwGame::OnJoystick(int, int) {
+  if (_glfwGame) _glfwGame->joysticksScanned = false;
+}
+
+void ZuGlfwGame::LoadGamepadMappings() {
+  // A mapping database is a few hundred kilobytes; anything far larger is not one.
+  constexpr long kMaxMappingBytes = 8 << 20;
+  if (FILE* f = std::fopen("gamecontrollerdb.txt", "rb")) {
+    std::string text;
+    char block[4096];
+    size_t n = 0;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0 && text.size() < kMaxMappingBytes) {
+      text.append(block, n);
+    }
+    std::fclose(f);
+    if (text.size() < kMaxMappingBytes) glfwUpdateGamepadMappings(text.c_str());
+  }
+  if (const char* env = std::getenv("SDL_GAMECONTROLLERCONFIG")) glfwUpdateGamepadMappings(env);
+}
+
 bool ZuGlfwGame::PollJoystick(int port, float* joyx, float* joyy, float* joyz, bool* buttons) {
   if (!joysticksScanned) ScanJoysticks();
   if (port < 0 || port >= joystickCount) return false;
+  if (glfwJoystickIsGamepad(joysticks[port])) {
+    GLFWgamepadstate state;
+    if (!glfwGetGamepadState(joysticks[port], &state)) return false;
+    MapGamepad(state.axes, state.buttons, joyx, joyy, joyz, buttons);
+    return true;
+  }
   int axisCount = 0, buttonCount = 0;
   const float* axes = glfwGetJoystickAxes(joysticks[port], &axisCount);
   if (!axes) return false;
@@ -390,6 +448,8 @@ int ZuKestleGame::Main(int argc, const char** argv, void (*createApp)()) {
   }
   // The one host lives until the process ends (EndApp leaves without unwinding).
   static ZuKestleGame* host = new ZuKestleGame();
+  LoadGamepadMappings();
+  glfwSetJoystickCallback(OnJoystick);
   try {
     g_argc = argc;
     g_argv = argv;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "host/zu_game.h"
 
@@ -28,6 +29,12 @@ class ZuGlfwGame : public ZuLoopGame {
   ~ZuGlfwGame() override;
 
   static ZuGlfwGame* _glfwGame;
+  // Set before Main: the first window is fullscreen at the desktop size instead of a
+  // 640 x 480 window (falls back to the window when no desktop mode is known).
+  static inline bool startFullscreen = false;
+  // Pictures (resource paths) of the window's icon in several sizes, for the window system to
+  // choose from; set before Main. Ones that fail to load are left out.
+  static inline std::vector<String> windowIconPaths;
 
   // The fixed-rate loop: creates the 640 x 480 window, starts the game and runs passes until
   // the window is asked to close for good (a close request from the window system ends the
@@ -61,6 +68,12 @@ class ZuGlfwGame : public ZuLoopGame {
   static void OnWindowSize(GLFWwindow* window, int width, int height);
   static void OnFramebufferSize(GLFWwindow* window, int width, int height);
   static void OnWindowClose(GLFWwindow* window);
+  // A joystick was connected or disconnected: the next poll finds the joysticks anew.
+  static void OnJoystick(int jid, int event);
+  // Adds gamepad mappings in the SDL_GameControllerDB format, as users provide them: the file
+  // gamecontrollerdb.txt in the working directory, then the variable SDL_GAMECONTROLLERCONFIG.
+  // GLFW's own database covers the common pads; these add to it or override it.
+  static void LoadGamepadMappings();
 
  protected:
   // Desktop video mode at start: width, height, red, green, blue bits, refresh rate.
@@ -81,6 +94,7 @@ class ZuGlfwGame : public ZuLoopGame {
   bool joysticksScanned = false;
 
   void ScanJoysticks();
+  void SetWindowIcon();
   // A cursor position in window coordinates scaled to framebuffer pixels.
   void ToDevicePixels(double& x, double& y) const;
 };

@@ -17,7 +17,7 @@ void ZuHeadlessGame::Sleep(double seconds) {
 
 void ZuHeadlessGame::UpdateEvents() {
   if (onEvents) onEvents();
-  FocusChanged(focused);
+  FocusChanged(focused, iconified);
 }
 
 void ZuHeadlessGame::SetDeviceWindow(int width, int height, int flags) {
@@ -52,6 +52,11 @@ bool ZuHeadlessGame::PollJoystick(int port, float* joyx, float* joyy, float* joy
   if (!_joysticksScanned) ScanJoysticks();
   if (port < 0 || port >= _joystickCount) return false;
   const FakeJoystick& pad = fakeJoysticks[_joysticks[port]];
+  if (!pad.present) return false;  // pulled out, and no rescan yet
+  if (pad.gamepad) {
+    MapGamepad(pad.padAxes.data(), pad.padButtons.data(), joyx, joyy, joyz, buttons);
+    return true;
+  }
   MapJoystick(pad.axes.data(), static_cast<int>(pad.axes.size()), pad.buttons.data(),
               static_cast<int>(pad.buttons.size()), joyx, joyy, joyz, buttons);
   return true;

@@ -21,14 +21,20 @@ class ZuHeadlessGame : public ZuLoopGame {
   // Device size as a window would report it.
   void SetDeviceSize(int width, int height) { _width = width; _height = height; }
 
-  // A fake joystick per GLFW id 0..15, as raw axes and buttons; the host maps them with the
-  // same layouts as the GLFW host.
+  // A fake joystick per GLFW id 0..15, as raw axes and buttons, or, for one with a gamepad
+  // mapping, as its gamepad state; the host maps them as the GLFW host does.
   struct FakeJoystick {
     bool present = false;
     std::vector<float> axes;
     std::vector<unsigned char> buttons;  // 1 = pressed
+    bool gamepad = false;                // has a gamepad mapping: padAxes and padButtons count
+    std::array<float, 6> padAxes{0, 0, 0, 0, -1, -1};  // GamepadAxis order; triggers rest at -1
+    std::array<unsigned char, 15> padButtons{};        // GamepadButton order
   };
   std::array<FakeJoystick, 16> fakeJoysticks{};
+  // What the window host does when the window system reports a joystick connected or
+  // disconnected: the next poll finds the joysticks anew.
+  void JoystickConnectionChanged() { _joysticksScanned = false; }
 
   // Calls of SetDeviceWindow, in order: width, height, flags.
   struct WindowRequest {
@@ -46,6 +52,8 @@ class ZuHeadlessGame : public ZuLoopGame {
   int swaps = 0;
   // Whether the "window" has focus; applied after the events of every pass.
   bool focused = true;
+  // Whether the "window" is minimised; applied with the focus.
+  bool iconified = false;
   // Called where the window host polls its events: a test injects input here.
   std::function<void()> onEvents;
 

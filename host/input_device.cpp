@@ -98,13 +98,26 @@ void InputDevice::MotionEvent(int event, int, float x, float y, float z) {
 void InputDevice::BeginUpdate() {
   ZuGame* host = ZuGame::_game;
   if (!host) return;
+  bool polling = true;
   for (int unit = 0; unit < static_cast<int>(joyStates.size()); ++unit) {
     JoyState& state = joyStates[unit];
     // Units after the first missing one are not polled.
-    if (!host->PollJoystick(unit, state.joyx.data(), state.joyy.data(), state.joyz.data(),
-                            state.buttons.data())) {
-      return;
+    polling = polling && host->PollJoystick(unit, state.joyx.data(), state.joyy.data(),
+                                            state.joyz.data(), state.buttons.data());
+    if (!polling) {
+      // A unit that was there and is gone (pulled out) comes to rest: sticks centred,
+      // triggers and buttons released, so that nothing it held stays held.
+      if (joyPresent[unit]) {
+        state.joyx.fill(0);
+        state.joyy.fill(0);
+        state.joyz.fill(0);
+        state.buttons.fill(false);
+        for (int b = 0; b < 32; ++b) keyDown[KEY_JOY0 + 32 * unit + b] = false;
+      }
+      joyPresent[unit] = false;
+      continue;
     }
+    joyPresent[unit] = true;
     for (int b = 0; b < 32; ++b) {
       const int key = KEY_JOY0 + 32 * unit + b;
       if (state.buttons[b]) {

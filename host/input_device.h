@@ -48,6 +48,7 @@ struct JoyState {
 class InputDevice {
  public:
   std::array<JoyState, 4> joyStates{};
+  std::array<bool, 4> joyPresent{};  // the unit answered the last poll
   std::array<bool, 512> keyDown{};
   int keyHitPut = 0;
   std::array<int, 33> keyHitQueue{};

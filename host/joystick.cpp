@@ -1,12 +1,17 @@
-// joystick.cpp: the two joystick layouts.
+// joystick.cpp: the two raw joystick layouts and the gamepad mapping.
 #include "host/joystick.h"
 
 #include <array>
 
 namespace {
 // Device button for framework buttons 0..13.
-constexpr std::array<int, 14> kPadButtons = {0, 1, 2, 3, 4, 5, 6, 7, 13, 10, 11, 12, 8, 9};
+constexpr std::array<int, 14> kPadLayoutButtons = {0, 1, 2, 3, 4, 5, 6, 7, 13, 10, 11, 12, 8, 9};
 constexpr std::array<int, 14> kOtherButtons = {1, 2, 0, 3, 4, 5, 8, 9, 15, 12, 13, 14, 10, 11};
+// Gamepad button for framework buttons 0..13: the same meanings as the pad layout above.
+constexpr std::array<int, 14> kGamepadButtons = {
+    kPadA,        kPadB,           kPadX,         kPadY,         kPadLeftBumper,
+    kPadRightBumper, kPadBack,     kPadStart,     kPadDpadLeft,  kPadDpadUp,
+    kPadDpadRight, kPadDpadDown,   kPadLeftThumb, kPadRightThumb};
 }  // namespace
 
 void MapJoystick(const float* axes, int axisCount, const unsigned char* buttonStates,
@@ -29,6 +34,18 @@ void MapJoystick(const float* axes, int axisCount, const unsigned char* buttonSt
     joyy[1] = -axis(3);
     joyz[1] = pressed(7) ? 1.0f : 0.0f;
   }
-  const auto& map = pad ? kPadButtons : kOtherButtons;
+  const auto& map = pad ? kPadLayoutButtons : kOtherButtons;
   for (int b = 0; b < 32; ++b) buttons[b] = b < 14 && pressed(map[b]);
+}
+
+void MapGamepad(const float* axes, const unsigned char* buttonStates, float* joyx, float* joyy,
+                float* joyz, bool* buttons) {
+  joyx[0] = axes[kPadLeftX];
+  joyy[0] = axes[kPadLeftY];
+  joyx[1] = axes[kPadRightX];
+  joyy[1] = axes[kPadRightY];
+  // Triggers rest at -1 in the gamepad state; the framework's rest at 0.
+  joyz[0] = (axes[kPadLeftTrigger] + 1) * 0.5f;
+  joyz[1] = (axes[kPadRightTrigger] + 1) * 0.5f;
+  for (int b = 0; b < 32; ++b) buttons[b] = b < 14 && buttonStates[kGamepadButtons[b]] == 1;
 }

@@ -1,5 +1,6 @@
-// joystick.h: maps a joystick's raw axes and buttons onto the framework's two sticks, two
-// triggers and 32 buttons. Shared by the GLFW host and the headless host's fake joysticks.
+// joystick.h: maps a joystick onto the framework's two sticks, two triggers and 32 buttons:
+// a device with a gamepad mapping through its gamepad state, any other by its raw axes and
+// buttons. Shared by the GLFW host and the headless host's fake joysticks.
 #pragma once
 
 // Fills joyx, joyy, joyz (two floats each) and buttons (32 flags) from the device's arrays.
@@ -9,3 +10,20 @@
 // a button it lacks is not pressed. buttonStates holds 1 (pressed) or 0 per button.
 void MapJoystick(const float* axes, int axisCount, const unsigned char* buttonStates,
                  int buttonCount, float* joyx, float* joyy, float* joyz, bool* buttons);
+
+// A mapped gamepad's state, in the standard gamepad layout (the order of GLFW's
+// GLFWgamepadstate): sticks and triggers, -1..1 each (a trigger rests at -1; a stick's y is
+// -1 up), and 15 buttons, 1 = pressed.
+enum GamepadAxis : int { kPadLeftX, kPadLeftY, kPadRightX, kPadRightY, kPadLeftTrigger, kPadRightTrigger, kPadAxes };
+enum GamepadButton : int {
+  kPadA, kPadB, kPadX, kPadY, kPadLeftBumper, kPadRightBumper, kPadBack, kPadStart, kPadGuide,
+  kPadLeftThumb, kPadRightThumb, kPadDpadUp, kPadDpadRight, kPadDpadDown, kPadDpadLeft, kPadButtons
+};
+
+// Fills the outputs from a gamepad state so that every control means what it means on the
+// analogue-trigger pad layout: buttons 0..13 are A, B, X, Y, left and right shoulder, back,
+// start, d-pad left, up, right, down, left and right stick press; joyx/joyy are the left (0)
+// and right (1) stick with y negative upwards; joyz[0] and joyz[1] are the left and right
+// trigger, 0 released .. 1 fully pressed. The guide button is left to the system.
+void MapGamepad(const float* axes, const unsigned char* buttonStates, float* joyx, float* joyy,
+                float* joyz, bool* buttons);

@@ -79,7 +79,7 @@ int ZuGame::SaveState(const String& state) {
     _saveStateError = "the state file has no place on this host";
     return -1;
   }
-  return ReplaceFileAtomically(ToUtf8(mapped), EncodeState(state), &_saveStateError);
+  return ReplaceFileAtomically(ToPathBytes(mapped), EncodeState(state), &_saveStateError);
 }
 
 String ZuGame::LoadState() { return LoadString(S(kStatePath)); }
@@ -95,7 +95,7 @@ String ZuGame::LoadString(const String& path) {
 FILE* ZuGame::OpenFile(const String& path, const String& mode) {
   const String mapped = PathToFilePath(path);
   if (mapped.empty()) return nullptr;
-  return std::fopen(ToUtf8(mapped).c_str(), Narrow(mode).c_str());
+  return std::fopen(ToPathBytes(mapped).c_str(), Narrow(mode).c_str());
 }
 
 std::unique_ptr<unsigned char[]> ZuGame::LoadData(const String& path, int* length) {
@@ -211,8 +211,12 @@ void ZuLoopGame::SetUpdateRate(int updatesPerSecond) {
 }
 
 void ZuLoopGame::LoopPass() {
-  RenderGame();
-  SwapBuffers();
+  // A minimised window shows nothing, so there is nothing to draw; the pass only waits for
+  // the window system's next event.
+  if (!_iconified) {
+    RenderGame();
+    SwapBuffers();
+  }
   if (_nextUpdate != 0) {
     const double delay = _nextUpdate - GetTime();
     if (delay > 0) Sleep(delay);
@@ -235,15 +239,15 @@ void ZuLoopGame::LoopPass() {
   _nextUpdate = 0;
 }
 
-void ZuLoopGame::FocusChanged(bool focused) {
-  if (focused) {
-    _hadFocus = true;
-    if (_suspended) {
-      ResumeGame();
-      _nextUpdate = 0;
-    }
-  } else if (_hadFocus && !_suspended) {
+void ZuLoopGame::FocusChanged(bool focused, bool iconified) {
+  _iconified = iconified;
+  if (focused) _hadFocus = true;
+  const bool away = iconified || (!focused && _hadFocus);
+  if (away && !_suspended) {
     SuspendGame();
+    _nextUpdate = 0;
+  } else if (!away && _suspended) {
+    ResumeGame();
     _nextUpdate = 0;
   }
 }

@@ -98,7 +98,8 @@ class ZuGame {
   virtual void SetSwapInterval(int interval);
   virtual String PathToFilePath(const String& path);
   // Opens the mapped path; null when the mapping is empty or the open fails.
-  // The path is handed to the operating system as UTF-8.
+  // The path is handed to the operating system as the bytes ToPathBytes gives: UTF-8, and a
+  // path that came from the file system (the executable's directory) exactly as it came.
   FILE* OpenFile(const String& path, const String& mode);
   // The whole file, or null; the byte count goes to *length.
   std::unique_ptr<unsigned char[]> LoadData(const String& path, int* length);
@@ -149,13 +150,17 @@ class ZuLoopGame : public ZuGame {
   // Also restarts the schedule: the next pass begins a fresh one at the then-current time.
   void SetUpdateRate(int updatesPerSecond) override;
 
-  // One pass of the loop: render and swap once, sleep until the next update is due, poll
-  // events, then (unless suspended) one update at rate 0, else one to four updates.
+  // One pass of the loop: render and swap once (not while minimised), sleep until the next
+  // update is due, poll events, then (unless suspended) one update at rate 0, else one to
+  // four updates.
   void LoopPass();
   // Applies the window's focus as seen after event polling: losing focus suspends the game
   // (only once the window has had focus since it was created), regaining it resumes it.
-  // Both restart the schedule so that no burst of updates follows a pause.
-  void FocusChanged(bool focused);
+  // A minimised (iconified) window suspends it too, whatever its focus, and a restored one
+  // resumes it unless it lost the focus. Both restart the schedule so that no burst of
+  // updates follows a pause.
+  void FocusChanged(bool focused, bool iconified = false);
+  bool Iconified() const { return _iconified; }
 
   virtual double GetTime() = 0;             // seconds on the loop's clock
   virtual void Sleep(double seconds) = 0;   // waits trunc(seconds * 1000) milliseconds
@@ -167,6 +172,7 @@ class ZuLoopGame : public ZuGame {
 
  protected:
   bool _hadFocus = true;
+  bool _iconified = false;  // while set nothing is rendered: the window is not on screen
   double _updatePeriod = 0;  // seconds
   double _nextUpdate = 0;    // seconds on the loop's clock; 0 = not scheduled
 };

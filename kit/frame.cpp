@@ -206,7 +206,13 @@ int RenderWorld(int fixedWidth) {
   RealH = WRealH = h;
 
   float scale = std::max(w / static_cast<float>(ZOLT_TargetSize), h / static_cast<float>(ZOLT_TargetSize));
-  if (fixedWidth > 0) scale = w / static_cast<float>(fixedWidth);
+  if (fixedWidth > 0) {
+    scale = w / static_cast<float>(fixedWidth);
+  } else if (scale > 0 && std::isfinite(scale)) {
+    // Half a pixel over the minimum, so that truncating the quotient below gives the minimum.
+    if (ZOLT_MinScreenW > 0 && w / scale < ZOLT_MinScreenW) scale = w / (ZOLT_MinScreenW + 0.5f);
+    if (ZOLT_MinScreenH > 0 && h / scale < ZOLT_MinScreenH) scale = h / (ZOLT_MinScreenH + 0.5f);
+  }
   // A minimised window reports no size: keep the last virtual screen instead of dividing
   // by zero.
   if (scale > 0 && std::isfinite(scale)) {

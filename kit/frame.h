@@ -13,6 +13,12 @@ inline int jscrw = 800;            // virtual pixels
 inline int jscrh = 600;
 inline int ZOLT_TargetSize = 800;  // virtual pixels along the window's longer side
 inline float ZOLT_Scale = 0;       // device pixels per virtual pixel (0 until the first render)
+// Smallest virtual width and height the game can lay out its screens on (0: no minimum). On a
+// window so long and thin that the shorter side would come out below its minimum, the scale
+// shrinks until that side reaches it, and the longer side grows beyond ZOLT_TargetSize.
+// Windows that give at least the minimums keep the virtual screen they always had.
+inline int ZOLT_MinScreenW = 0;    // virtual pixels
+inline int ZOLT_MinScreenH = 0;
 inline int ZOLT_Orientation = 0;   // 1 when portrait
 inline int RealW = 0, RealH = 0, WRealW = 0, WRealH = 0;
 inline int ZOLT_Fullscreen = 0;

@@ -89,7 +89,7 @@ TEST(Generator, OutputIsTheSameOnEveryRun) {
   const char* bin = std::getenv("GORBULIN_BINARY_DIR");
   if (!bin) bin = GORBULIN_BUILD_DIR;
   auto built = ReadTree(fs::path(bin) / "data");
-  ASSERT_EQ(built.size(), 28u);
+  ASSERT_EQ(built.size(), 35u);  // 28 game files and the application icon in 7 sizes
   fs::path dir = TempDir("again");
   ASSERT_FALSE(dir.empty());
   ASSERT_EQ(RunGenerator((dir / "data").string()), 0);

@@ -18,3 +18,11 @@ add_test(NAME host_window_close
                  $<TARGET_FILE:gorbulin> $<TARGET_FILE:send_wm_delete>)
 set_tests_properties(host_window_close PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}" TIMEOUT 120
                      RESOURCE_LOCK xvfb)
+
+# A program in a folder named with an emoji or a Latin-1 byte still finds its data folder.
+add_executable(path_probe ${CMAKE_CURRENT_LIST_DIR}/path_probe.cpp)
+target_link_libraries(path_probe PRIVATE gorbulin_host)
+add_dependencies(path_probe gorbulin_data)
+add_test(NAME host_install_path
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/install_path_test.sh $<TARGET_FILE:path_probe> ${PROJECT_BINARY_DIR}/data)
+set_tests_properties(host_install_path PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

@@ -14,6 +14,9 @@ struct Fonts {
   FontFace mono;       // the framework's small default font
 };
 
+// Sizes of the application icon, icon/<size>.png, in pixels.
+inline constexpr int kAppIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
 // Advance width of a character code at size 1 in the kit's text writer (codes 32..143).
 int FontAdvance(int code);
 

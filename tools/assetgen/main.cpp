@@ -22,6 +22,7 @@ const char* kUsage =
     "  common/*.png, common/09[5689].wav   the kit's shared pictures, font and sounds\n"
     "  527/*.png, 527/sfx/*.wav            the game's pictures and sound effects\n"
     "  527/sfx/raddish.ogg                 the looping tune (Ogg Vorbis)\n"
+    "  icon/<size>.png                     the application icon, 16 to 256 pixels square\n"
     "Glyphs are rasterised from the DejaVu fonts in " ASSETGEN_FONT_DIR ".\n"
     "The output depends on nothing but the program and those fonts; --inputs lists them.\n"
     "--font-advances prints, for each character code 32..143, the advance width in pixels\n"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
   std::string out = argv[1];
   while (out.size() > 1 && out.back() == '/') out.pop_back();
   if (!MakeDir(out) || !MakeDir(out + "/common") || !MakeDir(out + "/527") ||
-      !MakeDir(out + "/527/sfx")) {
+      !MakeDir(out + "/527/sfx") || !MakeDir(out + "/icon")) {
     return 1;
   }
   static assetgen::Fonts fonts;

@@ -641,12 +641,39 @@ bool WriteKitLogo(const std::string& dir, const Fonts& f) {
   return SaveReported(dir + "/common/ZOLTLogo.png", c);
 }
 
+// --- icon/<size>.png: the application icon (desktop menus, the window), square ---
+
+Canvas AppIcon(int size) {
+  Canvas c(size, size);
+  const float k = size / 64.0f;  // drawn on a 64-unit square
+  // A wall-blue tile with the blob on it, as the player sees it in play.
+  FillColor(c, RoundRect{32 * k, 33 * k, 30 * k, 30 * k, 11 * k}, Gray(0, 0.35f), 1.5f * k);
+  Fill(c, RoundRect{32 * k, 32 * k, 30 * k, 30 * k, 11 * k},
+       Linear(0, 2 * k, 0, 62 * k, Hex(0x4a7ad8), Hex(0x1c2f6e)), std::max(1.0f, k));
+  GlossyBall(c, 32 * k, 34 * k, 23 * k, Hex(0x2fd08a), size >= 32);
+  for (float ex : {23.5f, 39.5f}) {
+    FillColor(c, Ellipse{ex * k, 31 * k, 5.6f * k, 7.0f * k}, Gray(1));
+    FillColor(c, Circle{(ex + 0.9f) * k, 29.6f * k, 3.3f * k}, kInk);
+    if (size >= 32) FillColor(c, Circle{(ex + 2.0f) * k, 28.2f * k, 1.2f * k}, Gray(1));
+  }
+  FillColor(c, Intersect(Ring{32 * k, 38.5f * k, 7 * k, 2.4f * k}, [k](float, float y) { return 40.2f * k - y; }),
+            kInk);
+  return c;
+}
+
+bool WriteAppIcons(const std::string& dir) {
+  for (int size : kAppIconSizes) {
+    if (!SaveReported(dir + "/icon/" + std::to_string(size) + ".png", AppIcon(size))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WritePictureSheets(const std::string& dir, const Fonts& fonts) {
   return WriteGfx(dir) && WriteParticles(dir) && WriteIcons(dir, fonts) && WriteCircles(dir) &&
          WriteOptions(dir, fonts) && WriteScoreboard(dir) && WriteSpareSheets(dir, fonts) &&
-         WriteMenu(dir) && WriteLogo(dir, fonts) && WriteKitLogo(dir, fonts);
+         WriteMenu(dir) && WriteLogo(dir, fonts) && WriteKitLogo(dir, fonts) && WriteAppIcons(dir);
 }
 
 }  // namespace assetgen

@@ -1,0 +1,17 @@
+// launch.h: what the command line asked for, for the game and the kit to read. The program's
+// entry (game/main.cpp) parses the command line once, before the game object exists, and stores
+// the result here; nothing changes it afterwards. Without options every field keeps its
+// default, which is the game's normal behaviour.
+#pragma once
+
+namespace zolt {
+
+struct LaunchOptions {
+  bool fullscreen = false;  // start fullscreen at the desktop size instead of a 640 x 480 window
+  bool seedGiven = false;   // every game of this run starts with level seed `seed`
+  int seed = 0;             // a level seed, 0 .. 12345677 (the range of the seed chain)
+};
+
+inline LaunchOptions ZOLT_Launch;
+
+}  // namespace zolt

@@ -1,0 +1,112 @@
+// command_line_test.cpp: the option parser as a table, and --seed reaching the game start.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/command_line.h"
+#include "game_harness.h"
+#include "kit/launch.h"
+#include "kit/random.h"
+
+using game::CommandLine;
+using Action = CommandLine::Action;
+
+namespace {
+
+struct Case {
+  std::vector<std::string_view> args;
+  Action action;
+  bool fullscreen;
+  bool seedGiven;
+  int seed;
+  std::string errorPart;  // for errors: text the message must contain
+};
+
+TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
+  const std::vector<Case> cases = {
+      {{}, Action::Run, false, false, 0, ""},
+      {{"--help"}, Action::Help, false, false, 0, ""},
+      {{"--version"}, Action::Version, false, false, 0, ""},
+      {{"--seed", "7", "--help", "--bogus"}, Action::Help, false, true, 7, ""},
+      {{"--fullscreen"}, Action::Run, true, false, 0, ""},
+      {{"--fullscreen", "--windowed"}, Action::Run, false, false, 0, ""},
+      {{"--windowed", "--fullscreen"}, Action::Run, true, false, 0, ""},
+      {{"--seed", "10410"}, Action::Run, false, true, 10410, ""},
+      {{"--seed=0"}, Action::Run, false, true, 0, ""},
+      {{"--seed", "12345677"}, Action::Run, false, true, 12345677, ""},
+      {{"--seed", "1", "--seed", "2"}, Action::Run, false, true, 2, ""},
+      {{"--seed"}, Action::Error, false, false, 0, "--seed needs a value"},
+      {{"--seed", "12345678"}, Action::Error, false, false, 0, "0 to 12345677"},
+      {{"--seed", "-1"}, Action::Error, false, false, 0, "0 to 12345677"},
+      {{"--seed", "12x"}, Action::Error, false, false, 0, "\"12x\""},
+      {{"--seed="}, Action::Error, false, false, 0, "--seed wants"},
+      {{"--seed", "99999999999999999999"}, Action::Error, false, false, 0, "--seed wants"},
+      {{"--fullscreen=yes"}, Action::Error, false, false, 0, "takes no value"},
+      {{"--frobnicate"}, Action::Error, false, false, 0, "unknown option --frobnicate"},
+      {{"-h"}, Action::Error, false, false, 0, "unknown option -h"},
+      {{"level3"}, Action::Error, false, false, 0, "unexpected argument \"level3\""},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (auto a : c.args) joined += std::string(a) + " ";
+    SCOPED_TRACE(joined);
+    const CommandLine cl = game::ParseCommandLine(c.args);
+    EXPECT_EQ(cl.action, c.action);
+    if (c.action == Action::Error) {
+      EXPECT_NE(cl.error.find(c.errorPart), std::string::npos) << cl.error;
+      continue;
+    }
+    EXPECT_EQ(cl.options.fullscreen, c.fullscreen);
+    EXPECT_EQ(cl.options.seedGiven, c.seedGiven);
+    if (c.seedGiven) {
+      EXPECT_EQ(cl.options.seed, c.seed);
+    }
+  }
+}
+
+TEST(CommandLine, HelpNamesEveryOptionTheKeysAndTheProfile) {
+  const std::string usage = game::UsageText();
+  for (const char* part : {"usage: gorbulin", "--help", "--version", "--fullscreen", "--windowed",
+                           "--seed N", "F11", "Escape", ".kestlestate", "XDG_DATA_HOME"}) {
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+  }
+  EXPECT_TRUE(game::VersionText().starts_with("gorbulin "));
+}
+
+// The seed given is the first level's seed in every game of the run; the next level follows
+// the seed chain.
+TEST(CommandLine, SeedStartsEveryGameWithThatLevel) {
+  harness::Harness& h = harness::Harness::Get();
+  harness::ResetToPlay();
+  zolt::ZOLT_Launch = {};
+  zolt::ZOLT_Launch.seedGiven = true;
+  zolt::ZOLT_Launch.seed = 10410;
+  for (int game = 0; game < 2; ++game) {
+    SCOPED_TRACE(game);
+    h.game->GotoGame();
+    EXPECT_EQ(game::world.generation.seed, 10410);
+    EXPECT_TRUE(game::world.generation.ready);
+    EXPECT_EQ(game::world.plr.PlrX, 16);  // the reference level: start (16, 19), goal (6, 18)
+    EXPECT_EQ(game::world.plr.PlrY, 19);
+    EXPECT_EQ(game::world.generation.goalX, 6);
+    EXPECT_EQ(game::world.generation.goalY, 18);
+    h.game->NewLevel();
+    EXPECT_EQ(game::world.generation.seed, 10410 + 1735);
+  }
+  // The chain wraps: seed 0 is preceded by 12345678 - 1735, and the top seed needs integer care.
+  EXPECT_EQ(game::LevelSeedBefore(0), 12345678 - 1735);
+  EXPECT_EQ(game::LevelSeedBefore(12345677), 12345677 - 1735);
+  EXPECT_EQ(game::LevelSeedBefore(1735), 0);
+
+  // Without the option the clock chooses, as before.
+  zolt::ZOLT_Launch = {};
+  h.host->now = 123.456;
+  zolt::Reseed(123456);
+  const int drawn = static_cast<int>(zolt::NextRandom() * 12345679);
+  h.game->GotoGame();
+  EXPECT_EQ(game::world.generation.seed, (drawn + 1735) % 12345678);
+}
+
+}  // namespace
