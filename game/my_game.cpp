@@ -35,7 +35,7 @@ void ClearGameState() {
 int MyGame::OnCreate() {
   SetGameNumber(scoreprotocol::kGorbulinGame);
   SetKeyword(S(scoreprotocol::kGorbulinKeyword));
-  ZOLT_ScoreURL = ResolveScoreURL(std::nullopt);
+  ZOLT_ScoreURL = ResolveScoreURL(ZOLT_Launch.scoreUrl);
   ZOLT_OpenRequest = [this](const String& address) { OpenRequest(address); };
   ZOLT_AllowName = 1;
   ZOLT_Levels = 3;
