@@ -49,6 +49,10 @@ constexpr Option kOptions[] = {
      [](CommandLine& cl, std::string_view) { cl.options.fullscreen = false; return true; }},
     {"--seed", "N", "start every game with level seed N (0..12345677) instead of a random one",
      SetSeed},
+    {"--score-url", "URL",
+     "send scores to the score server at URL (empty: send none; default $GORBULIN_SCORE_URL, "
+     "else http://127.0.0.1:8527/)",
+     [](CommandLine& cl, std::string_view value) { cl.options.scoreUrl = std::string(value); return true; }},
 };
 
 const Option* FindOption(std::string_view name) {

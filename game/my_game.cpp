@@ -10,10 +10,12 @@
 #include "kit/launch.h"
 #include "kit/modes.h"
 #include "kit/name_entry.h"
+#include "kit/online.h"
 #include "kit/options.h"
 #include "kit/profile.h"
 #include "kit/scores.h"
 #include "net/async_event.h"
+#include "net/score_protocol.h"
 
 using namespace zolt;
 
@@ -31,7 +33,10 @@ void ClearGameState() {
 }  // namespace
 
 int MyGame::OnCreate() {
-  SetGameNumber(527);
+  SetGameNumber(scoreprotocol::kGorbulinGame);
+  SetKeyword(S(scoreprotocol::kGorbulinKeyword));
+  ZOLT_ScoreURL = ResolveScoreURL(ZOLT_Launch.scoreUrl);
+  ZOLT_OpenRequest = [this](const String& address) { OpenRequest(address); };
   ZOLT_AllowName = 1;
   ZOLT_Levels = 3;
   isOuya = 0;
@@ -70,6 +75,19 @@ int MyGame::OnCreate() {
   SendScores(0);
   ZOLT_ForceSend = 0;
   return 0;
+}
+
+void MyGame::OpenRequest(const String& address) {
+  // The app module holds this object by a shared pointer; the request holds the same one, seen
+  // as its completion target.
+  const std::shared_ptr<IOnHttpRequestComplete> target(shared_from_this(),
+                                                       static_cast<IOnHttpRequestComplete*>(this));
+  request = HttpRequest::Create(S("GET"), address, target);
+  request->Send();
+}
+
+void MyGame::OnHttpRequestComplete(std::shared_ptr<HttpRequest> req) {
+  zolt::OnHttpRequestComplete(req->ResponseText());
 }
 
 int MyGame::OnResume() {
@@ -137,6 +155,7 @@ int MyGame::OnUpdate() {
     SendScores(0);
     ZOLT_ForceSend = 0;
   }
+  UpdateOnline();
   // Completed network operations are delivered here, on the game thread, once per update.
   if (!asyncevent::Dispatching()) asyncevent::UpdateAsyncEvents();
   return 0;

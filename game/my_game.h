@@ -2,9 +2,15 @@
 // level generation and play.
 #pragma once
 
-#include "app/app.h"
+#include <memory>
 
-class MyGame : public App {
+#include "app/app.h"
+#include "host/zu_string.h"
+#include "net/http_request.h"
+
+// The game object. It is also the completion target of its score requests: the kit's exchange
+// hands it each address to request, and it hands each completion back to the kit.
+class MyGame : public App, public IOnHttpRequestComplete {
  public:
   int OnCreate() override;
   int OnResume() override;
@@ -30,5 +36,11 @@ class MyGame : public App {
   // Ends a game and records its score.
   int GotoMenu();
 
+  // Starts one GET of address with this object as the completion target (kept in request).
+  void OpenRequest(const String& address);
+  // A score request ended: its response text goes to the kit.
+  void OnHttpRequestComplete(std::shared_ptr<HttpRequest> req) override;
+
   int LevelReady = 0;  // 1 when the current level was generated successfully
+  std::shared_ptr<HttpRequest> request;  // the score request started last
 };

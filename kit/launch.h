@@ -4,12 +4,18 @@
 // default, which is the game's normal behaviour.
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace zolt {
 
 struct LaunchOptions {
   bool fullscreen = false;  // start fullscreen at the desktop size instead of a 640 x 480 window
   bool seedGiven = false;   // every game of this run starts with level seed `seed`
   int seed = 0;             // a level seed, 0 .. 12345677 (the range of the seed chain)
+  // The score server's base URL ("" turns sending off); unset: GORBULIN_SCORE_URL or the
+  // default (see ResolveScoreURL in kit/online.h).
+  std::optional<std::string> scoreUrl;
 };
 
 inline LaunchOptions ZOLT_Launch;

@@ -14,6 +14,7 @@
 #include "kit/controls.h"
 #include "kit/frame.h"
 #include "kit/modes.h"
+#include "kit/online.h"
 #include "kit/random.h"
 #include "kit/scores.h"
 

@@ -1,5 +1,4 @@
-// scores.cpp: the game number, score sending (inactive until the online exchange exists) and
-// the play screen's score strip.
+// scores.cpp: the play screen's score strip.
 #include "kit/scores.h"
 
 #include <cmath>
@@ -36,13 +35,6 @@ const char* PlaceName(int place) {
 }
 
 }  // namespace
-
-int SetGameNumber(int number) {
-  ZOLT_GameNum = number;
-  return 0;
-}
-
-int SendScores(int force) { return 0; }
 
 int ShowScores(int showLives, int spare, int more2, int more3, int more4, int more5) {
   if (ZOLT_ScreenshotMode != 0 || !ZOLT_ScorePlayer.score) return 0;

@@ -1,4 +1,5 @@
-// scores.h: the game number, the online score exchange and the play screen's score strip.
+// scores.h: the online score tables and the play screen's score strip. The exchange that fills
+// the tables is in kit/online.h.
 #pragma once
 
 #include <array>
@@ -7,8 +8,8 @@
 
 namespace zolt {
 
-inline int ZOLT_CanSend = 0;      // 1 while a score exchange may be started
-inline int ZOLT_ForceSend = 0;    // 1 asks the next update to send whatever is due
+inline int ZOLT_CanSend = 1;      // 1 when a score exchange may start, 0 while one is in flight
+inline int ZOLT_ForceSend = 0;    // 1 asks the next update to send the scores at once
 inline int ZOLT_OnlineBoard = 0;  // 1 once the online tables hold a reply
 // Online best five per game type t at entries 20t .. 20t + 4, best first, with the names beside.
 inline std::array<int, 10000> ZOLT_OnScore{};
@@ -23,10 +24,6 @@ struct ScorePlayer {
 };
 inline ScorePlayer ZOLT_ScorePlayer;
 
-int SetGameNumber(int number);
-// Starts a score exchange when one is due. The online exchange is not built yet, so nothing is
-// ever sent and the online tables stay empty.
-int SendScores(int force);
 // The score strip at the top of the play screen: the eased score, the lives and the next score
 // to beat online and in the local best five. spare and the further players' flags are unused.
 int ShowScores(int showLives, int spare, int more2, int more3, int more4, int more5);

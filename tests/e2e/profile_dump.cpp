@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/headless_game.h"
+#include "kit/online.h"
 #include "kit/profile.h"
 #include "kit/scores.h"
 

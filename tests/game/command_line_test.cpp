@@ -1,6 +1,7 @@
 // command_line_test.cpp: the option parser as a table, and --seed reaching the game start.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,3 +111,21 @@ TEST(CommandLine, SeedStartsEveryGameWithThatLevel) {
 }
 
 }  // namespace
+
+TEST(CommandLine, ScoreUrlIsKeptAsGivenEvenEmpty) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::optional<std::string> url;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt},
+      {{"--score-url", "http://scores.test:9000/"}, std::string("http://scores.test:9000/")},
+      {{"--score-url="}, std::string("")},
+      {{"--score-url=http://a/", "--score-url", "http://b/"}, std::string("http://b/")},
+  };
+  for (const Case& c : cases) {
+    const game::CommandLine cl = game::ParseCommandLine(c.args);
+    EXPECT_EQ(cl.action, game::CommandLine::Action::Run);
+    EXPECT_EQ(cl.options.scoreUrl, c.url);
+  }
+}

@@ -17,3 +17,6 @@ add_test(NAME game_pause_options_window
                  $<TARGET_FILE:gorbulin> $<TARGET_FILE:send_wm_delete>)
 set_tests_properties(game_pause_options_window PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}"
                      TIMEOUT 180 RESOURCE_LOCK xvfb)
+
+# The game's exchange with the real score server uses the server's library in the test process.
+target_link_libraries(game_online_server_test PRIVATE gorbulin_server)
