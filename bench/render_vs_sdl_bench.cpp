@@ -60,7 +60,7 @@ std::vector<uint32_t> OpaquePixels(int w, int h) {
 
 enum class Kind { Heavy, Sprites32, Sprites8, RotatedScaled };
 
-struct SceneSpec {
+struct SceneKind {
   Kind kind;
   int count;
 };
@@ -150,12 +150,12 @@ struct ProjectSide {
 
   void Activate() { glfwMakeContextCurrent(window); }
 
-  void Draw(const SceneSpec& spec, const std::vector<Placement>& at) {
+  void Draw(const SceneKind& scene, const std::vector<Placement>& at) {
     gxtkGraphics& dev = *graphics::device;
     dev.BeginRender();
     graphics::BeginRender();
     graphics::Cls(0, 0, 0);
-    switch (spec.kind) {
+    switch (scene.kind) {
       case Kind::Heavy: {
         int n = 0;
         for (Heavy h : HeavyOrder()) {
@@ -176,15 +176,15 @@ struct ProjectSide {
         break;
       }
       case Kind::Sprites32:
-        for (int i = 0; i < spec.count; ++i) graphics::DrawImage(*atlas32, at[i].x, at[i].y, at[i].frame);
+        for (int i = 0; i < scene.count; ++i) graphics::DrawImage(*atlas32, at[i].x, at[i].y, at[i].frame);
         break;
       case Kind::Sprites8:
-        for (int i = 0; i < spec.count; ++i) {
+        for (int i = 0; i < scene.count; ++i) {
           graphics::DrawImage(*atlas8, at[i].x, at[i].y, at[i].frame * 16 + i % 16);
         }
         break;
       case Kind::RotatedScaled:
-        for (int i = 0; i < spec.count; ++i) {
+        for (int i = 0; i < scene.count; ++i) {
           graphics::DrawImage2(*atlas32, at[i].x, at[i].y, at[i].angle, at[i].scale, at[i].scale,
                                at[i].frame);
         }
@@ -247,10 +247,10 @@ struct SdlSide {
     SDL_GL_MakeCurrent(window, glContext);
   }
 
-  void Draw(const SceneSpec& spec, const std::vector<Placement>& at) {
+  void Draw(const SceneKind& scene, const std::vector<Placement>& at) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    switch (spec.kind) {
+    switch (scene.kind) {
       case Kind::Heavy: {
         int n = 0;
         SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
@@ -274,14 +274,14 @@ struct SdlSide {
         break;
       }
       case Kind::Sprites32:
-        for (int i = 0; i < spec.count; ++i) {
+        for (int i = 0; i < scene.count; ++i) {
           const SDL_Rect src{at[i].frame % 8 * 32, at[i].frame / 8 * 32, 32, 32};
           const SDL_FRect dst{at[i].x - 16, at[i].y - 16, 32, 32};
           SDL_RenderCopyF(renderer, atlas, &src, &dst);
         }
         break;
       case Kind::Sprites8:
-        for (int i = 0; i < spec.count; ++i) {
+        for (int i = 0; i < scene.count; ++i) {
           const int frame = at[i].frame * 16 + i % 16;
           const SDL_Rect src{frame % 32 * 8, frame / 32 * 8, 8, 8};
           const SDL_FRect dst{at[i].x - 4, at[i].y - 4, 8, 8};
@@ -289,7 +289,7 @@ struct SdlSide {
         }
         break;
       case Kind::RotatedScaled:
-        for (int i = 0; i < spec.count; ++i) {
+        for (int i = 0; i < scene.count; ++i) {
           const SDL_Rect src{at[i].frame % 8 * 32, at[i].frame / 8 * 32, 32, 32};
           const float size = 32 * at[i].scale;
           const SDL_FRect dst{at[i].x - size / 2, at[i].y - size / 2, size, size};
@@ -345,29 +345,29 @@ struct FrameTime {
 
 // Switches to the side's context first, outside the time taken.
 template <class Side>
-void TimeFrame(FrameTime& total, Side& side, const SceneSpec& spec, const std::vector<Placement>& at) {
+void TimeFrame(FrameTime& total, Side& side, const SceneKind& scene, const std::vector<Placement>& at) {
   side.Activate();
   const auto wall0 = std::chrono::steady_clock::now();
   const double cpu0 = ProcessCpuSeconds();
-  side.Draw(spec, at);
+  side.Draw(scene, at);
   total.cpu += ProcessCpuSeconds() - cpu0;
   total.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
 }
 
-void BM_Scene(benchmark::State& state, SceneSpec spec) {
+void BM_Scene(benchmark::State& state, SceneKind scene) {
   Sides& sides = GetSides();
   if (!sides.ok) {
     state.SkipWithError("no display or no SDL2 opengl renderer: run under xvfb-run -a");
     return;
   }
-  const std::vector<Placement> at = Placements(spec.count);
+  const std::vector<Placement> at = Placements(scene.count);
   // One frame each to warm the drivers (first uploads, shader variants); both must have
   // drawn much the same picture, or the comparison means nothing.
   sides.project.Activate();
-  sides.project.Draw(spec, at);
+  sides.project.Draw(scene, at);
   const LitPixels projectLit = CountLit();
   sides.sdl.Activate();
-  sides.sdl.Draw(spec, at);
+  sides.sdl.Draw(scene, at);
   const LitPixels sdlLit = CountLit();
   state.counters["project_lit_pixels"] = projectLit.count;
   state.counters["sdl_lit_pixels"] = sdlLit.count;
@@ -378,11 +378,11 @@ void BM_Scene(benchmark::State& state, SceneSpec spec) {
   for (auto _ : state) {
     // The order alternates too, so neither side always follows the other.
     if (frames % 2 == 0) {
-      TimeFrame(project, sides.project, spec, at);
-      TimeFrame(sdl, sides.sdl, spec, at);
+      TimeFrame(project, sides.project, scene, at);
+      TimeFrame(sdl, sides.sdl, scene, at);
     } else {
-      TimeFrame(sdl, sides.sdl, spec, at);
-      TimeFrame(project, sides.project, spec, at);
+      TimeFrame(sdl, sides.sdl, scene, at);
+      TimeFrame(project, sides.project, scene, at);
     }
     ++frames;
   }
@@ -408,12 +408,12 @@ void BM_Scene(benchmark::State& state, SceneSpec spec) {
   state.counters["ratio_cpu"] = project.cpu / sdl.cpu;
 }
 
-BENCHMARK_CAPTURE(BM_Scene, heavy_frame, SceneSpec{Kind::Heavy, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Scene, sprites32_500, SceneSpec{Kind::Sprites32, 500})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Scene, sprites32_2000, SceneSpec{Kind::Sprites32, 2000})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Scene, sprites32_8000, SceneSpec{Kind::Sprites32, 8000})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Scene, sprites8_8000, SceneSpec{Kind::Sprites8, 8000})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Scene, rotated_scaled32_2000, SceneSpec{Kind::RotatedScaled, 2000})
+BENCHMARK_CAPTURE(BM_Scene, heavy_frame, SceneKind{Kind::Heavy, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scene, sprites32_500, SceneKind{Kind::Sprites32, 500})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scene, sprites32_2000, SceneKind{Kind::Sprites32, 2000})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scene, sprites32_8000, SceneKind{Kind::Sprites32, 8000})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scene, sprites8_8000, SceneKind{Kind::Sprites8, 8000})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scene, rotated_scaled32_2000, SceneKind{Kind::RotatedScaled, 2000})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
