@@ -174,17 +174,23 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
-Answer ScoreService::Page() {
-  Answer answer;
-  Boards boards;
+// Reads the boards the page and the JSON show; on a store failure fills answer with a 503.
+static bool ReadPageBoards(ScoreStore& store, Boards& boards, Answer& answer) {
   try {
-    boards = store_.Top(sp::kGorbulinGame, kGameTypes, kPagePlaces);
+    boards = store.Top(sp::kGorbulinGame, kGameTypes, kPagePlaces);
+    return true;
   } catch (const StoreError& e) {
     answer.status = 503;
     answer.note = e.what();
     answer.body = "the score store is unavailable; try again later\n";
-    return answer;
+    return false;
   }
+}
+
+Answer ScoreService::Page() {
+  Answer answer;
+  Boards boards;
+  if (!ReadPageBoards(store_, boards, answer)) return answer;
   answer.contentType = "text/html; charset=utf-8";
   std::string& html = answer.body;
   html +=
@@ -220,14 +226,7 @@ Answer ScoreService::Page() {
 Answer ScoreService::Json() {
   Answer answer;
   Boards boards;
-  try {
-    boards = store_.Top(sp::kGorbulinGame, kGameTypes, kPagePlaces);
-  } catch (const StoreError& e) {
-    answer.status = 503;
-    answer.note = e.what();
-    answer.body = "the score store is unavailable; try again later\n";
-    return answer;
-  }
+  if (!ReadPageBoards(store_, boards, answer)) return answer;
   answer.contentType = "application/json";
   std::string& json = answer.body;
   json = "{\"game\":" + std::to_string(sp::kGorbulinGame) + ",\"tables\":[";
