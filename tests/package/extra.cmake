@@ -1,0 +1,27 @@
+# The Debian packages: their contents against the install rules, and lintian. Packages come
+# from a Release build without sanitizers: the test configuration makes one beside itself into
+# <build>/package-build (like the ThreadSanitizer and fuzz side builds) and packs it there; a
+# build that is itself such a Release build is checked as it stands.
+if(GORBULIN_SIDE_BUILDS)
+  include(ExternalProject)
+  ExternalProject_Add(gorbulin_package_build
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${PROJECT_BINARY_DIR}/package-build
+    PREFIX ${PROJECT_BINARY_DIR}/package-build-stamps
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DGORBULIN_TESTS=OFF -DGORBULIN_BENCH=OFF
+               -DGORBULIN_SIDE_BUILDS=OFF -DGORBULIN_SANITIZE=OFF -DGORBULIN_WERROR=${GORBULIN_WERROR}
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target package --parallel 2
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS TRUE)
+  set(_package_build ${PROJECT_BINARY_DIR}/package-build)
+elseif(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT GORBULIN_SANITIZE)
+  set(_package_build ${PROJECT_BINARY_DIR})
+else()
+  return()
+endif()
+
+add_test(NAME package_contents
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package_test.sh contents ${_package_build} ${PROJECT_VERSION})
+add_test(NAME package_lintian
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package_test.sh lintian ${_package_build} ${PROJECT_VERSION})
+set_tests_properties(package_contents package_lintian PROPERTIES TIMEOUT 600)
