@@ -46,6 +46,7 @@ set -a
 set +a
 eval "set -- $exec_start"
 cd "$workdir"
+: >/tmp/server.log
 runuser -u "$user" -- "$@" 2>/tmp/server.log &
 server=$!
 port=

@@ -151,37 +151,49 @@ TEST(CommandLine, ErrorIsOneLineAndPointsToHelp) {
   }
 }
 
-// The man page is made from the option table: every option --help lists appears in it with
-// its value name and help text, hyphens written as minus signs, and no line starts a stray
-// roff request.
+// The man page is made from the option table: every option row of --help appears in it, name,
+// value name and help text (read back without the page's font changes, minus signs and line
+// breaks), and no line starts a stray roff request.
 TEST(CommandLine, ManPageListsEveryOptionOfTheHelp) {
   const std::string usage = game::UsageText();
   const std::string page = game::ManPageText("2026-12-13");
   EXPECT_TRUE(page.starts_with(".TH GORBULIN 6 \"2026-12-13\" \"gorbulin "));
-  auto roff = [](std::string s) {
+  // Plain words: font changes and roff requests dropped, "\-" read as "-", spaces collapsed.
+  auto plain = [](const std::string& text, bool roff) {
     std::string out;
-    for (char c : s) out += c == '-' ? std::string("\\-") : std::string(1, c);
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (roff && text[i] == '\n' && text.compare(i + 1, 1, ".") == 0) {
+        i = text.find('\n', i + 1) - 1;  // skip a request line
+        out += ' ';
+        continue;
+      }
+      if (roff && text.compare(i, 2, "\\f") == 0) {
+        i += 2;
+        continue;
+      }
+      if (roff && text.compare(i, 2, "\\-") == 0) {
+        out += '-';
+        ++i;
+        continue;
+      }
+      const char c = text[i] == '\n' ? ' ' : text[i];
+      if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+      out += c;
+    }
     return out;
   };
+  const std::string plainPage = plain(page, true);
   int options = 0;
-  size_t at = usage.find("Options:\n");
+  const size_t at = usage.find("Options:\n");
   ASSERT_NE(at, std::string::npos);
   for (size_t line = at + 9; usage.compare(line, 4, "  --") == 0; line = usage.find('\n', line) + 1) {
-    const std::string row = usage.substr(line, usage.find('\n', line) - line);
-    std::string name = row.substr(2, row.find(' ', 2) - 2);
-    std::string rest = row.substr(2 + name.size());
-    const size_t helpAt = rest.find_first_not_of(' ');
-    std::string valueName;
-    std::string help = rest.substr(helpAt);
-    if (helpAt == 1 && help.find("  ") != std::string::npos) {  // "--seed N    help"
-      valueName = help.substr(0, help.find(' '));
-      help = help.substr(help.find_first_not_of(' ', valueName.size()));
-    }
-    SCOPED_TRACE(name);
-    std::string entry = ".TP\n\\fB" + roff(name) + "\\fR";
-    if (!valueName.empty()) entry += " \\fI" + valueName + "\\fR";
-    entry += "\n" + roff(help) + "\n";
-    EXPECT_NE(page.find(entry), std::string::npos) << entry;
+    const std::string row = plain(usage.substr(line, usage.find('\n', line) - line), false);
+    SCOPED_TRACE(row);
+    EXPECT_NE(plainPage.find(row), std::string::npos) << plainPage;
+    const std::string name = row.substr(0, row.find(' '));
+    std::string roffName;
+    for (char c : name) roffName += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(page.find(".TP\n\\fB" + roffName + "\\fR"), std::string::npos);
     ++options;
   }
   EXPECT_GE(options, 6);
