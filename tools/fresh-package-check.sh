@@ -47,7 +47,8 @@ set +a
 eval "set -- $exec_start"
 cd "$workdir"
 : >/tmp/server.log
-runuser -u "$user" -- "$@" 2>/tmp/server.log &
+# setpriv runs the server itself in this process (runuser would stay as its parent).
+setpriv --reuid="$user" --regid="$user" --init-groups -- "$@" 2>/tmp/server.log &
 server=$!
 port=
 for _ in $(seq 100); do
