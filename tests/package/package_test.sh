@@ -18,7 +18,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 if [ "$mode" = lintian ]; then
-  # Info tags are shown but do not fail; errors and warnings do.
+  # Info tags are shown but do not fail; errors and warnings do. The info tags left:
+  # binary-has-unneeded-section .comment (CPack's strip keeps the compiler's note, which only
+  # costs a few bytes) and package-supports-alternative-init-but-no-init.d-script (the server
+  # comes with a systemd unit only; elsewhere it is started by hand with its command line).
   status=0
   lintian --fail-on error,warning --display-info --tag-display-limit 0 "$game" "$scores" \
     >"$work/lintian" 2>&1 || status=$?
