@@ -145,13 +145,15 @@ std::string ErrorText(const std::string& error) {
 
 namespace {
 
-// Text for a man page: backslashes escaped, a leading dot or quote neutralised, and every
-// hyphen written as a minus so that options can be copied from the page.
+// Text for a man page: backslashes escaped, a leading dot or quote neutralised, every hyphen
+// written as a minus so that options can be copied from the page, and a grave accent kept as
+// one (roff would print it as an opening quote).
 std::string Roff(std::string_view text) {
   std::string out;
   for (const char c : text) {
     if (c == '\\') out += "\\e";
     else if (c == '-') out += "\\-";
+    else if (c == '`') out += "\\(ga";
     else if ((c == '.' || c == '\'') && (out.empty() || out.back() == '\n')) out += "\\&" + std::string(1, c);
     else out += c;
   }
