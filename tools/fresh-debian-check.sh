@@ -33,7 +33,7 @@ while [ $# -gt 0 ]; do
     --keep) keep=1 ;;
     --packages) packages=1 ;;
     --debs) [ $# -ge 2 ] || usage; debs=$(cd "$2" && pwd); shift ;;
-    -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) usage ;;
     *) dir=$1 ;;
   esac
