@@ -97,6 +97,13 @@ grep -q '^GORBULIN_SCORES_LISTEN=127.0.0.1:0$' "$settings" || fail "the changed 
 [ -s "$db" ] || fail "the score database did not stay"
 getent passwd gorbulin-scores >/dev/null || fail "the user went"
 
+step "installed again: the kept settings and scores are used, the unit is enabled again"
+apt-get install -y -qq "$scores_deb" >/tmp/apt-reinstall.log 2>&1 || { cat /tmp/apt-reinstall.log; fail "reinstall"; }
+grep -q '^GORBULIN_SCORES_LISTEN=127.0.0.1:0$' "$settings" || fail "the kept settings were replaced"
+[ -s "$db" ] && [ "$(stat -c %U "$db")" = gorbulin-scores ] || fail "the kept database is gone or not the server's"
+[ "$(readlink "$wants")" = "$unit" ] || fail "the unit is not enabled after the new installation"
+[ ! -L /etc/systemd/system/gorbulin-scores.service ] || fail "the unit stayed masked"
+
 step "apt-get purge gorbulin-scores: settings, scores and the unit's links go, the user stays"
 apt-get purge -y -qq gorbulin-scores >/tmp/apt-purge.log 2>&1 || { cat /tmp/apt-purge.log; fail "purge"; }
 case "$(status_of gorbulin-scores)" in
