@@ -19,8 +19,9 @@
 # gorbulin-scores_*.deb from PKGDIR), installs both with `apt-get install ./….deb` into the fresh
 # root, checks the server's user, folder and enabled unit, runs the server with its unit's
 # command and settings as its user and sends it a score, starts the installed game as a player
-# as far as the display, then removes and purges the server package and checks what stays
-# (settings and scores after removal, the user always) and what goes.
+# (without a display, then on Xvfb installed for that), removes, reinstalls and purges the
+# server package and checks what stays (settings and scores after removal, the user always)
+# and what goes.
 set -euo pipefail
 
 keep=0
@@ -33,7 +34,7 @@ while [ $# -gt 0 ]; do
     --keep) keep=1 ;;
     --packages) packages=1 ;;
     --debs) [ $# -ge 2 ] || usage; debs=$(cd "$2" && pwd); shift ;;
-    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) usage ;;
     *) dir=$1 ;;
   esac

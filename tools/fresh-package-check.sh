@@ -1,7 +1,8 @@
 #!/bin/bash
 # fresh-package-check.sh: run by tools/fresh-debian-check.sh --packages inside a freshly
 # bootstrapped Debian 12 root (as root, no systemd running): installs the game and score server
-# packages with apt-get, runs both, removes and purges the server and checks what stays.
+# packages with apt-get, runs both (the game without a display, then on Xvfb, which it installs
+# for that), removes and purges the server and checks what stays.
 #   fresh-package-check.sh GAME_DEB SCORES_DEB REQUEST_PATH
 # REQUEST_PATH is a score request (path and query) made by the shared protocol module.
 set -euo pipefail
@@ -82,6 +83,20 @@ ldd /usr/lib/gorbulin/gorbulin | grep 'not found' && fail "missing libraries"
 out=$(runuser -u player -- env HOME=/home/player gorbulin 2>&1) || true
 case "$out" in *"glfwInit failed"*) ;; *) fail "the game did not reach the display: $out" ;; esac
 [ -d /home/player/.local/share/gorbulin ] || fail "the launcher did not make the player's data folder"
+# On a display: Xvfb, installed only for this step, stands in for the player's desktop. The game
+# must open its window and OpenGL context with what its package brought and keep running.
+apt-get install -y -qq --no-install-recommends xvfb xauth >/tmp/apt-xvfb.log 2>&1 ||
+  { tail -20 /tmp/apt-xvfb.log; fail "installing xvfb"; }
+runuser -u player -- env HOME=/home/player xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+  gorbulin >/tmp/game.log 2>&1 &
+  game=$!
+  sleep 8
+  kill -0 "$game" || { wait "$game"; echo "the game ended with status $?"; exit 1; }
+  kill "$game"
+  { wait "$game"; } 2>/dev/null || true' || fail "the game did not keep running on the display: $(cat /tmp/game.log)"
+# The root has no sound card, so OpenAL's complaints are expected; the window's are not.
+grep -i 'glfw' /tmp/game.log && fail "the game's window failed: $(cat /tmp/game.log)"
+echo "   ran for 8 s on an X display as the player"
 # A bad value: one line naming the problem and where help is, not the whole usage.
 if out=$(gorbulin --seed x 2>&1); then fail "a bad seed was accepted"; fi
 [ "$(printf '%s\n' "$out" | wc -l)" -eq 2 ] && [ "$(printf '%s\n' "$out" | tail -1)" = "Try 'gorbulin --help' for more information." ] ||
