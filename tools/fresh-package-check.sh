@@ -131,4 +131,12 @@ esac
 [ ! -L /etc/systemd/system/gorbulin-scores.service ] || fail "a mask stayed"
 getent passwd gorbulin-scores >/dev/null || fail "the user went"
 [ "$(status_of gorbulin)" = "install ok installed" ] || fail "the game went with the server"
+
+step "installed where the user was deleted by hand but its group was left"
+deluser --quiet gorbulin-scores >/dev/null 2>&1
+getent group gorbulin-scores >/dev/null || addgroup --system --quiet gorbulin-scores
+apt-get install -y -qq "$scores_deb" >/tmp/apt-regroup.log 2>&1 || { cat /tmp/apt-regroup.log; fail "install"; }
+[ "$(id -gn gorbulin-scores)" = gorbulin-scores ] || fail "the new user's group is $(id -gn gorbulin-scores)"
+[ "$(stat -c '%U:%G' "$state")" = "gorbulin-scores:gorbulin-scores" ] || fail "$state is $(stat -c '%U:%G' "$state")"
+apt-get purge -y -qq gorbulin-scores >/tmp/apt-purge2.log 2>&1 || { cat /tmp/apt-purge2.log; fail "purge"; }
 echo "-- all package checks passed"
