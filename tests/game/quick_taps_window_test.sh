@@ -58,10 +58,11 @@ start() {
   fail "the title screen did not show within 60 s (corner $c)"
 }
 
-# A key pressed and released in one xdotool call: both events reach the program between two
-# of its updates. The pause after it keeps the next tap in a later update.
+# A key pressed and released in one xdotool call with no delay (xdotool waits 12 ms after each
+# key unless told otherwise): both events reach the program between two of its updates. The
+# pause after it keeps the next tap in a later update.
 tap() {
-  xdotool keydown "$1" keyup "$1" || fail "xdotool could not tap $1"
+  xdotool keydown --delay 0 "$1" keyup --delay 0 "$1" || fail "xdotool could not tap $1"
   sleep 0.15
 }
 
