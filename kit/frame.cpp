@@ -61,7 +61,9 @@ void FunctionKeys(const InputDevice& in) {
 }
 
 // A button or touch pressed since the previous update counts as held in this one even when it
-// has been let go already (a quick click, a touchpad's tap), at the position of the press.
+// has been let go already (a quick click, a touchpad's tap). A release does not move the
+// pointer, so such a click reads where it was made unless the pointer moved on before the
+// update.
 void PointerAndTouches(const InputDevice& in) {
   const float scale = PointerScale();
   ZOLT_Touch[PointerDown] = in.KeyHeld(KEY_LMB) ? 1.0f : 0.0f;
