@@ -45,6 +45,7 @@ struct BoardEntry {
   int score = 0;
   int companion = 0;
   int64_t reachedAt = 0;  // Unix seconds when the score was first reported
+  bool operator==(const BoardEntry&) const = default;
 };
 
 // The best entries of each game type 1..gameTypes, best first; ties keep the earlier score

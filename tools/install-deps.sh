@@ -16,7 +16,7 @@ tests=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxrandr-dev xvfb 
        postgresql postgresql-common chromium wrk desktop-file-utils appstream)
 # The score server gorbulin-scores (server/): built by the test configuration, left out of the
 # game-only run command. --server installs what building and running it needs.
-server=(libcpp-httplib-dev libsqlite3-dev libpq-dev)
+server=(libsqlite3-dev libpq-dev)
 
 usage() { echo "usage: $0 [--test] [--server] [--list]" >&2; exit 2; }
 want=("${build[@]}")
