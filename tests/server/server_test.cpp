@@ -292,6 +292,48 @@ TEST(Server, PagesAndUnknownPaths) {
   EXPECT_EQ(Get(server.port(), "/games/gorbulin" + ScoreTarget(MakePlayer(13, "Path", {{1, 50}, {0, 0}, {0, 0}}))).status, 200);
 }
 
+// The front reads and checks every head itself; what it refuses gets a status and one line.
+TEST(Server, HeadsTheFrontChecks) {
+  ServerProcess server;
+  ASSERT_TRUE(server.running()) << server.Log();
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;
+    const char* inHead;  // must appear in the answer's head
+  } cases[] = {
+      {"POST", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 405, "Allow: GET, HEAD"},
+      {"GET with a body", "GET / HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", 413, "Connection: close"},
+      {"Content-Length that is no number", "GET / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400, ""},
+      {"unknown HTTP version", "GET / HTTP/2.0\r\n\r\n", 505, ""},
+      {"no version", "GET /\r\n\r\n", 400, ""},
+      {"header without a colon", "GET / HTTP/1.0\r\nHost x\r\n\r\n", 400, ""},
+      {"folded header", "GET / HTTP/1.0\r\nHost: x\r\n  y\r\n\r\n", 400, ""},
+      {"control byte in the target", "GET /\x01 HTTP/1.0\r\n\r\n", 400, ""},
+      {"head of 16 KiB and more", "GET / HTTP/1.0\r\nX: " + std::string(16400, 'x') + "\r\n\r\n", 431, ""},
+      {"bare LF line ends", "GET /scores.json HTTP/1.0\nHost: x\n\n", 200, "application/json"},
+      {"absolute target", "GET http://127.0.0.1/scores.json HTTP/1.1\r\nHost: x\r\n\r\n", 200, "application/json"},
+      // More bytes after the head do not cost the answer.
+      {"pipelined request", "GET / HTTP/1.1\r\n\r\nGET / HTTP/1.1\r\n\r\n", 200, "text/html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HttpResult reply = RawExchange(server.port(), c.request);
+    EXPECT_EQ(reply.status, c.status) << reply.head;
+    EXPECT_TRUE(reply.closed);
+    EXPECT_NE(reply.head.find(c.inHead), std::string::npos) << reply.head;
+    if (c.status != 200) {
+      EXPECT_EQ(reply.body.find('\n'), reply.body.size() - 1) << reply.body;
+    }
+  }
+  // HEAD gets the head of the GET answer and no body.
+  const HttpResult get = Get(server.port(), "/scores.json");
+  const HttpResult head = RawExchange(server.port(), "HEAD /scores.json HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.head, get.head);
+  EXPECT_EQ(head.body, "");
+}
+
 TEST(Server, StopsCleanlyOnSigterm) {
   ServerProcess server;
   ASSERT_TRUE(server.running()) << server.Log();
