@@ -1,6 +1,7 @@
 // score_service.cpp: the score request, the leaderboard page and its JSON form, the rate limit.
 #include "server/score_service.h"
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -116,13 +117,21 @@ Answer ScoreService::Score(std::string_view rawQuery, const std::string& address
     answer.body = answer.note + "\n";
     return answer;
   }
-  const Decoded decoded = DecodeScoreRequest(rawQuery, nowMs / 1000);
+  Decoded decoded = DecodeScoreRequest(rawQuery, nowMs / 1000);
   if (!decoded.submission) {
     answer.status = decoded.status;
     answer.note = decoded.reason;
     answer.body = decoded.reason + "\n";
     return answer;
   }
+  // The arrival in microseconds, one apart at least, so requests in the same instant still
+  // rank by the order they came in.
+  const int64_t micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::system_clock::now().time_since_epoch()).count();
+  int64_t last = lastArrival_.load();
+  while (!lastArrival_.compare_exchange_weak(last, std::max(micros, last + 1))) {
+  }
+  decoded.submission->arrival = std::max(micros, last + 1);
   try {
     const RecordResult result = store_.Record(*decoded.submission);
     Boards boards;

@@ -109,6 +109,7 @@ class ScoreService {
   ScoreStore& store_;
   RateLimiter& limiter_;
   std::atomic<uint64_t> changes_{0};  // stored submissions so far
+  std::atomic<int64_t> lastArrival_{0};  // the latest arrival given to a submission
   mutable std::mutex leaderboardMutex_;
   std::shared_ptr<const Leaderboard> leaderboard_;  // guarded by leaderboardMutex_
   std::mutex refreshMutex_;                         // one store read for the leaderboard at a time
