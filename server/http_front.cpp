@@ -108,8 +108,9 @@ const char* StatusText(int status) {
   }
 }
 
-// The whole answer as it goes on the wire; `headOnly` for HEAD leaves the body out.
-std::string Frame(const Answer& answer, bool headOnly) {
+// The whole answer as it goes on the wire; `headOnly` for HEAD leaves the body out, `keepAlive`
+// leaves the connection open for the client's next request.
+std::string Frame(const Answer& answer, bool headOnly, bool keepAlive = false) {
   std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " " + StatusText(answer.status) + "\r\n";
   if (answer.contentType.rfind("text/html", 0) == 0) {
     // The page is static text: no script, no frames, nothing fetched from elsewhere.
@@ -117,7 +118,8 @@ std::string Frame(const Answer& answer, bool headOnly) {
     out += "X-Content-Type-Options: nosniff\r\n";
   }
   if (answer.status == 405) out += "Allow: GET, HEAD\r\n";
-  out += "Cache-Control: no-store\r\nConnection: close\r\nContent-Length: " + std::to_string(answer.body.size()) +
+  out += std::string("Cache-Control: no-store\r\nConnection: ") + (keepAlive ? "keep-alive" : "close") +
+         "\r\nContent-Length: " + std::to_string(answer.body.size()) +
          "\r\nContent-Type: " + answer.contentType + "\r\n\r\n";
   if (!headOnly) out += answer.body;
   return out;
@@ -139,6 +141,7 @@ enum class Route { kNone, kPage, kJson, kScore };
 struct Request {
   Route route = Route::kNone;
   bool headOnly = false;  // HEAD
+  bool keepAlive = false; // the client may send another request on the connection
   std::string target;     // as sent, query included
   std::string logText;    // method and path for the log
 };
@@ -233,6 +236,7 @@ int ParseHead(std::string_view head, Request& out, std::string& reason) {
   }
 
   bool body = false;
+  bool close = version == "HTTP/1.0";  // HTTP/1.0 closes unless asked not to, HTTP/1.1 keeps open
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     const size_t colon = line.find(':');
@@ -256,8 +260,14 @@ int ParseHead(std::string_view head, Request& out, std::string& reason) {
       if (value.find_first_not_of('0') != std::string_view::npos) body = true;
     } else if (EqualsNoCase(name, "Transfer-Encoding")) {
       body = true;
+    } else if (EqualsNoCase(name, "Connection")) {
+      std::string tokens(value);
+      for (char& ch : tokens) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (tokens.find("close") != std::string::npos) close = true;
+      else if (tokens.find("keep-alive") != std::string::npos) close = false;
     }
   }
+  out.keepAlive = !close;
   out.headOnly = method == "HEAD";
   if (method != "GET" && !out.headOnly) {
     reason = "method not allowed: only GET and HEAD";
@@ -320,6 +330,7 @@ struct HttpFront::Impl {
     Peer peer;
     Request request;
     bool drain = false;  // bytes followed the head: read them away before closing
+    std::string next;    // with keep-alive: those bytes, the start of the next request
   };
   // An answer a worker could not send at once, for the accepting thread to finish.
   struct Unsent {
@@ -328,6 +339,8 @@ struct HttpFront::Impl {
     Bytes bytes;
     size_t offset = 0;
     bool drain = false;
+    bool keepAlive = false;
+    std::string next;
   };
 
   ScoreService& service;
@@ -344,16 +357,18 @@ struct HttpFront::Impl {
 
   // Sends the answer, or as much as the socket takes, and hands the rest (or the draining) to
   // the accepting thread.
-  void Deliver(int fd, const Peer& peer, Bytes bytes, bool drain) {
+  void Deliver(Job& job, Bytes bytes) {
     size_t offset = 0;
-    const bool alive = SendSome(fd, *bytes, offset);
-    if (!alive || (offset == bytes->size() && !drain)) {
-      ::close(fd);
+    const bool alive = SendSome(job.fd, *bytes, offset);
+    const bool keepAlive = job.request.keepAlive && alive;
+    if (!alive || (offset == bytes->size() && !job.drain && !keepAlive)) {
+      ::close(job.fd);
       return;
     }
     {
       std::lock_guard<std::mutex> lock(mutex);
-      unsent.push_back({fd, peer, std::move(bytes), offset, drain});
+      unsent.push_back({job.fd, job.peer, std::move(bytes), offset, job.drain && !keepAlive, keepAlive,
+                        std::move(job.next)});
     }
     const uint64_t one = 1;
     (void)!::write(wakeFd, &one, sizeof one);
@@ -371,9 +386,11 @@ struct HttpFront::Impl {
     } else {
       answer = service.Json();
     }
-    auto bytes = std::make_shared<const std::string>(Frame(answer, job.request.headOnly));
+    // Only an answer the client can rely on keeps the connection: not a refusal or a failure.
+    job.request.keepAlive = job.request.keepAlive && answer.status == 200;
+    auto bytes = std::make_shared<const std::string>(Frame(answer, job.request.headOnly, job.request.keepAlive));
     LogLine(job.peer, job.request.logText, answer.status, answer.body.size(), answer.note);
-    Deliver(job.fd, job.peer, std::move(bytes), job.drain);
+    Deliver(job, std::move(bytes));
   }
 
   void Worker() {
@@ -433,6 +450,9 @@ class Loop {
     Bytes out;
     size_t offset = 0;
     bool drain = false;
+    bool keepAlive = false;  // after the answer, wait for the next request
+    std::string next;        // bytes of the next request that came with this one
+    int served = 0;          // requests answered on this connection
     size_t drained = 0;
   };
   // Each stage's time limit is the same for all its connections, so its deadlines fall in the
@@ -460,6 +480,7 @@ class Loop {
   bool Live(const Deadline& d, Stage stage);
   void Watch(int fd, uint32_t events);
   void Serve(int fd, Conn& c, const Request& request, const Leaderboard& board);
+  void AwaitNext(int fd, Conn& c);
 
   HttpFront::Impl& s_;
   int ep_ = -1;
@@ -472,7 +493,7 @@ class Loop {
   Clock::time_point shedLogged_{};
   // The leaderboard as framed for the wire, made again when its content changes.
   uint64_t framedVersion_ = 0;
-  Bytes framedPage_, framedJson_;
+  Bytes framedPage_[2], framedJson_[2];  // [1]: keeping the connection open
 };
 
 void Loop::Watch(int fd, uint32_t events) {
@@ -498,8 +519,7 @@ void Loop::Close(int fd) {
     if (it->second.stage == Stage::kReading) ReleaseHead(it->second);
     conns_.erase(it);
   }
-  epoll_ctl(ep_, EPOLL_CTL_DEL, fd, nullptr);
-  ::close(fd);
+  ::close(fd);  // also leaves the epoll set
 }
 
 void Loop::Track(int fd, Peer peer) {
@@ -546,6 +566,7 @@ void Loop::Accept() {
     ev.events = EPOLLIN | EPOLLRDHUP;
     ev.data.fd = fd;
     epoll_ctl(ep_, EPOLL_CTL_ADD, fd, &ev);
+    OnReadable(fd, c);  // the request often came with the connection
   }
 }
 
@@ -618,21 +639,54 @@ void Loop::OnReadable(int fd, Conn& c) {
 void Loop::Refuse(int fd, Conn& c, int status, const std::string& reason, const std::string& request) {
   const Answer answer = Refusal(status, reason);
   LogLine(c.peer, request, status, answer.body.size(), reason);
+  c.keepAlive = false;
   StartWrite(fd, c, std::make_shared<const std::string>(Frame(answer, false)), true);
 }
 
 void Loop::Serve(int fd, Conn& c, const Request& request, const Leaderboard& board) {
-  if (board.version != framedVersion_ || !framedPage_) {
-    framedPage_ = std::make_shared<const std::string>(Frame(board.page, false));
-    framedJson_ = std::make_shared<const std::string>(Frame(board.json, false));
+  if (board.version != framedVersion_ || !framedPage_[0]) {
+    for (int keep = 0; keep < 2; ++keep) {
+      framedPage_[keep] = std::make_shared<const std::string>(Frame(board.page, false, keep));
+      framedJson_[keep] = std::make_shared<const std::string>(Frame(board.json, false, keep));
+    }
     framedVersion_ = board.version;
   }
   const bool page = request.route == Route::kPage;
   const Answer& answer = page ? board.page : board.json;
-  Bytes bytes = page ? framedPage_ : framedJson_;
-  if (request.headOnly) bytes = std::make_shared<const std::string>(Frame(answer, true));
+  Bytes bytes = page ? framedPage_[request.keepAlive] : framedJson_[request.keepAlive];
+  if (request.headOnly) bytes = std::make_shared<const std::string>(Frame(answer, true, request.keepAlive));
   LogLine(c.peer, request.logText, answer.status, answer.body.size(), answer.note);
-  StartWrite(fd, c, std::move(bytes), c.head.size() > c.headEnd);
+  const bool more = c.head.size() > c.headEnd;
+  if (request.keepAlive) {
+    c.next = c.head.substr(c.headEnd);
+    c.keepAlive = true;
+    StartWrite(fd, c, std::move(bytes), false);
+    return;
+  }
+  StartWrite(fd, c, std::move(bytes), more);
+}
+
+// After an answer on a connection kept open: back to reading, with a new deadline for the next
+// head (a connection that sends none is closed quietly when it passes).
+void Loop::AwaitNext(int fd, Conn& c) {
+  c.stage = Stage::kReading;
+  c.keepAlive = false;
+  c.head.swap(c.next);
+  std::string().swap(c.next);
+  headBytes_ += c.head.capacity();
+  c.scanned = c.lineStart = c.headEnd = 0;
+  c.requestLineDone = false;
+  c.serial = ++serials_;
+  c.peer.accepted = Clock::now();
+  ++c.served;
+  reading_.push_back({c.peer.accepted + std::chrono::milliseconds(s_.options.headDeadlineMs), fd, c.serial});
+  Watch(fd, EPOLLIN | EPOLLRDHUP);
+  if (c.head.empty()) return;
+  int status = 0;
+  std::string reason;
+  const int verdict = Scan(c, status, reason);
+  if (verdict > 0) return Dispatch(fd, c);
+  if (verdict < 0) return Refuse(fd, c, status, reason);
 }
 
 void Loop::Dispatch(int fd, Conn& c) {
@@ -652,6 +706,7 @@ void Loop::Dispatch(int fd, Conn& c) {
   job.peer = c.peer;
   job.request = std::move(request);
   job.drain = more;
+  if (job.request.keepAlive) job.next = c.head.substr(c.headEnd);
   const std::string logText = job.request.logText;
   if (!s_.Hand(std::move(job))) return Refuse(fd, c, 503, "too many requests waiting; try again later", logText);
   ReleaseHead(c);
@@ -673,6 +728,7 @@ void Loop::ContinueWrite(int fd, Conn& c) {
   if (!SendSome(fd, *c.out, c.offset)) return Close(fd);
   if (c.offset < c.out->size()) return Watch(fd, EPOLLOUT);
   c.out.reset();
+  if (c.keepAlive) return AwaitNext(fd, c);
   if (!c.drain) return Close(fd);
   // The answer is out: say so with a FIN, then read what the client still sends for a moment.
   ::shutdown(fd, SHUT_WR);
@@ -713,6 +769,8 @@ void Loop::TakeUnsent() {
     c.out = std::move(u.bytes);
     c.offset = u.offset;
     c.drain = u.drain;
+    c.keepAlive = u.keepAlive;
+    c.next = std::move(u.next);
     writing_.push_back({Clock::now() + kWriteTimeout, u.fd, c.serial});
     ContinueWrite(u.fd, c);
   }
@@ -725,7 +783,7 @@ void Loop::Expire(Clock::time_point now) {
     if (!Live(d, Stage::kReading)) continue;
     Conn& c = conns_[d.fd];
     if (c.head.empty()) {
-      LogLine(c.peer, "-", 408, 0, "no request within the deadline; closed");
+      if (c.served == 0) LogLine(c.peer, "-", 408, 0, "no request within the deadline; closed");
       Close(d.fd);
     } else {
       Refuse(d.fd, c, 408, "request not complete within " + std::to_string(s_.options.headDeadlineMs / 1000) +
@@ -845,7 +903,7 @@ void Loop::Finish(Clock::time_point until) {
     rest.swap(s_.unsent);
   }
   for (auto& [fd, c] : conns_) {
-    if (c.stage == Stage::kWriting) rest.push_back({fd, c.peer, c.out, c.offset, false});
+    if (c.stage == Stage::kWriting) rest.push_back({fd, c.peer, c.out, c.offset, false, false, ""});
   }
   conns_.clear();
   for (HttpFront::Impl::Unsent& u : rest) {

@@ -421,9 +421,9 @@ TEST(Server, HeadsTheFrontChecks) {
       {"control byte in the target", "GET /\x01 HTTP/1.0\r\n\r\n", 400, ""},
       {"head of 16 KiB and more", "GET / HTTP/1.0\r\nX: " + std::string(16400, 'x') + "\r\n\r\n", 431, ""},
       {"bare LF line ends", "GET /scores.json HTTP/1.0\nHost: x\n\n", 200, "application/json"},
-      {"absolute target", "GET http://127.0.0.1/scores.json HTTP/1.1\r\nHost: x\r\n\r\n", 200, "application/json"},
+      {"absolute target", "GET http://127.0.0.1/scores.json HTTP/1.1\r\nConnection: close\r\n\r\n", 200, "application/json"},
       // More bytes after the head do not cost the answer.
-      {"pipelined request", "GET / HTTP/1.1\r\n\r\nGET / HTTP/1.1\r\n\r\n", 200, "text/html"},
+      {"more after the head", "GET / HTTP/1.0\r\n\r\nGET / HTTP/1.0\r\n\r\n", 200, "text/html"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -435,6 +435,15 @@ TEST(Server, HeadsTheFrontChecks) {
       EXPECT_EQ(reply.body.find('\n'), reply.body.size() - 1) << reply.body;
     }
   }
+  // HTTP/1.1 keeps the connection open for the leaderboard: pipelined requests are answered in
+  // turn, and the last says close.
+  const HttpResult two = RawExchange(server.port(), "GET /scores.json HTTP/1.1\r\n\r\nGET / HTTP/1.1\r\n"
+                                                    "Connection: close\r\n\r\n");
+  EXPECT_TRUE(two.closed);
+  EXPECT_NE(two.head.find("Connection: keep-alive"), std::string::npos) << two.head;
+  EXPECT_NE(two.body.find("HTTP/1.1 200 OK"), std::string::npos);
+  EXPECT_NE(two.body.find("Connection: close"), std::string::npos);
+  EXPECT_NE(two.body.find("<!DOCTYPE html>"), std::string::npos);
   // HEAD gets the head of the GET answer and no body.
   const HttpResult get = Get(server.port(), "/scores.json");
   const HttpResult head = RawExchange(server.port(), "HEAD /scores.json HTTP/1.0\r\n\r\n");
