@@ -105,23 +105,29 @@ TEST(Hostile, HeldConnectionsDoNotDelayAPlayer) {
     for (int i = 0; i < attack.connections; ++i) ASSERT_TRUE(attackers.Open(server.port(), attack.text)) << i;
     const auto attackStart = std::chrono::steady_clock::now();
     int status = 0;
-    EXPECT_LT(TimedScore(server.port(), 1, status), kAnswerBound);
+    std::chrono::milliseconds worst = TimedScore(server.port(), 1, status);
+    EXPECT_LT(worst, kAnswerBound);
     EXPECT_EQ(status, 200);
     if (attack.refusal != 0) {
       std::this_thread::sleep_for(200ms);
       for (size_t i = 0; i < attackers.size(); ++i) ASSERT_EQ(attackers.StatusOf(i), attack.refusal) << i;
+      std::printf("%s: answered in %lld ms\n", attack.what, static_cast<long long>(worst.count()));
       continue;
     }
     // Around the head deadline every waiting attacker is refused at once; a player still gets
     // through while that happens.
     std::this_thread::sleep_until(attackStart + 4800ms);
     for (int n = 2; std::chrono::steady_clock::now() < attackStart + 6000ms; ++n) {
-      EXPECT_LT(TimedScore(server.port(), n, status), kAnswerBound) << "at the deadline";
+      const std::chrono::milliseconds took = TimedScore(server.port(), n, status);
+      worst = std::max(worst, took);
+      EXPECT_LT(took, kAnswerBound) << "at the deadline";
       EXPECT_EQ(status, 200);
       std::this_thread::sleep_for(50ms);
     }
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(attackers.StatusOf(0), 408);
+    std::printf("%s: answered in %lld ms at most, also at the deadline\n", attack.what,
+                static_cast<long long>(worst.count()));
   }
 }
 
@@ -181,8 +187,10 @@ TEST(Hostile, AFloodOfUnfinishedHeadsIsShed) {
   EXPECT_GT(opened, flood / 2);
   std::this_thread::sleep_for(500ms);
   int status = 0;
-  EXPECT_LT(TimedScore(server.port(), 1, status), kAnswerBound);
+  const std::chrono::milliseconds took = TimedScore(server.port(), 1, status);
+  EXPECT_LT(took, kAnswerBound);
   EXPECT_EQ(status, 200);
+  std::printf("a player's request during the flood: %lld ms\n", static_cast<long long>(took.count()));
   const size_t during = server.ResidentBytes();
   // The heads alone would hold 240 MB; the cap holds them to a small part of that.
   EXPECT_LT(during, before + (120u << 20)) << "resident before " << before << ", with the flood " << during;
