@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "  --rate-limit N       score requests one client address may send per window (default 30;\n"
     "                       0 turns the limit off); more are answered with 429\n"
     "  --rate-window SECS   length of the rate-limit window in seconds (default 60)\n"
-    "  --threads N          connections served at the same time (default 32)\n"
+    "  --threads N          score requests served at the same time (default 32)\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
     "\n"
