@@ -283,6 +283,7 @@ class Loop {
     std::string next;        // bytes of the next request that came with this one
     int served = 0;          // requests answered on this connection
     size_t drained = 0;
+    uint32_t watching = 0;   // the epoll events asked for, 0 when not in the set
   };
   // Each stage's time limit is the same for all its connections, so its deadlines fall in the
   // order they were set: one queue per stage, oldest first.
@@ -307,7 +308,7 @@ class Loop {
   void Expire(Clock::time_point now);
   void Shed(Clock::time_point now);
   bool Live(const Deadline& d, Stage stage);
-  void Watch(int fd, uint32_t events);
+  void Watch(int fd, Conn& c, uint32_t events);
   void Serve(int fd, Conn& c, const Request& request, const Leaderboard& board);
   void AwaitNext(int fd, Conn& c);
 
@@ -325,7 +326,9 @@ class Loop {
   Bytes framedPage_[2], framedJson_[2];  // [1]: keeping the connection open
 };
 
-void Loop::Watch(int fd, uint32_t events) {
+void Loop::Watch(int fd, Conn& c, uint32_t events) {
+  if (c.watching == events) return;
+  c.watching = events;
   epoll_event ev{};
   ev.events = events;
   ev.data.fd = fd;
@@ -391,10 +394,7 @@ void Loop::Accept() {
     Conn& c = conns_[fd];
     headBytes_ += c.head.capacity();  // released with the head
     reading_.push_back({c.peer.accepted + std::chrono::milliseconds(s_.options.headDeadlineMs), fd, c.serial});
-    epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLRDHUP;
-    ev.data.fd = fd;
-    epoll_ctl(ep_, EPOLL_CTL_ADD, fd, &ev);
+    Watch(fd, c, EPOLLIN | EPOLLRDHUP);
     OnReadable(fd, c);  // the request often came with the connection
   }
 }
@@ -509,7 +509,7 @@ void Loop::AwaitNext(int fd, Conn& c) {
   c.peer.accepted = Clock::now();
   ++c.served;
   reading_.push_back({c.peer.accepted + std::chrono::milliseconds(s_.options.headDeadlineMs), fd, c.serial});
-  Watch(fd, EPOLLIN | EPOLLRDHUP);
+  Watch(fd, c, EPOLLIN | EPOLLRDHUP);
   if (c.head.empty()) return;
   int status = 0;
   std::string reason;
@@ -537,10 +537,11 @@ void Loop::Dispatch(int fd, Conn& c) {
   job.drain = more;
   if (job.request.keepAlive) job.next = c.head.substr(c.headEnd);
   const std::string logText = job.request.logText;
+  // Out of the epoll set before a worker may close the descriptor and its number be reused.
+  epoll_ctl(ep_, EPOLL_CTL_DEL, fd, nullptr);
   if (!s_.Hand(std::move(job))) return Refuse(fd, c, 503, "too many requests waiting; try again later", logText);
   ReleaseHead(c);
   conns_.erase(fd);
-  epoll_ctl(ep_, EPOLL_CTL_DEL, fd, nullptr);
 }
 
 void Loop::StartWrite(int fd, Conn& c, Bytes bytes, bool drain) {
@@ -555,7 +556,7 @@ void Loop::StartWrite(int fd, Conn& c, Bytes bytes, bool drain) {
 
 void Loop::ContinueWrite(int fd, Conn& c) {
   if (!SendSome(fd, *c.out, c.offset)) return Close(fd);
-  if (c.offset < c.out->size()) return Watch(fd, EPOLLOUT);
+  if (c.offset < c.out->size()) return Watch(fd, c, EPOLLOUT);
   c.out.reset();
   if (c.keepAlive) return AwaitNext(fd, c);
   if (!c.drain) return Close(fd);
@@ -564,7 +565,7 @@ void Loop::ContinueWrite(int fd, Conn& c) {
   c.stage = Stage::kDraining;
   c.drained = 0;
   draining_.push_back({Clock::now() + kDrainTime, fd, c.serial});
-  Watch(fd, EPOLLIN | EPOLLRDHUP);
+  Watch(fd, c, EPOLLIN | EPOLLRDHUP);
   Drain(fd, c);
 }
 

@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
 
   // Block the stop signals while threads start, so only the handler installed below sees them.
   signal(SIGPIPE, SIG_IGN);
+  // A PostgreSQL server that does not answer at all (a host gone from the network) fails a
+  // connection attempt after 5 seconds instead of holding the request for minutes; set before
+  // any thread starts, and only when the environment names no timeout of its own.
+  setenv("PGCONNECT_TIMEOUT", "5", 0);
   std::unique_ptr<scoreserver::ScoreStore> store;
   try {
     store = scoreserver::ScoreStore::Open(database);
