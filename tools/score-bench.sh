@@ -51,8 +51,10 @@ run() {  # run LABEL FILE
     grep -E 'Requests/sec|^ +(50|99)%|Non-2xx|Socket errors|requests in'
 }
 
-rate() {  # rate URL: runs wrk on one URL, prints its figures; the rate stays in $work/rate
-  wrk -t4 -c64 -d"${seconds}s" --latency "$1" > "$work/wrk.txt"
+rate() {  # rate URL [WRK OPTION...]: runs wrk on one URL, prints its figures; the rate stays in $work/rate
+  local url=$1
+  shift
+  wrk -t4 -c64 -d"${seconds}s" --latency "$@" "$url" > "$work/wrk.txt"
   grep -E 'Requests/sec|^ +(50|99)%|Non-2xx|Socket errors|requests in' "$work/wrk.txt"
   awk '/Requests\/sec/ {print $2}' "$work/wrk.txt" > "$work/rate"
 }
@@ -93,17 +95,23 @@ CONF
   "$nginx" -c "$work/nginx.conf" -p "$work" &
   nginx_pid=$!
   for _ in $(seq 50); do python3 -c "import urllib.request as u; u.urlopen('http://127.0.0.1:$nport/')" 2>/dev/null && break; sleep 0.1; done
-  local path file ours theirs
-  for path in / /scores.json; do
-    file=$www/${path#/}
-    [ "$path" = / ] && file=$www/index.html
-    echo "== $1 (c) GET $path ($(wc -c < "$file") bytes): gorbulin-scores"
-    rate "http://127.0.0.1:$port$path"
-    ours=$(cat "$work/rate")
-    echo "== $1 (c) GET $path: nginx serving the same bytes as a static file"
-    rate "http://127.0.0.1:$nport$path"
-    theirs=$(cat "$work/rate")
-    awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "   reads of %s: gorbulin-scores %.0f/s, nginx %.0f/s, ratio %.2f\n", "'"$path"'", a, b, a / b }'
+  local path file ours theirs mode
+  # Kept-open connections (as browsers and wrk use them), then a new connection per request.
+  for mode in keep-alive close; do
+    local header=()
+    [ "$mode" = close ] && header=(-H "Connection: close")
+    for path in / /scores.json; do
+      file=$www/${path#/}
+      [ "$path" = / ] && file=$www/index.html
+      echo "== $1 (c) GET $path ($(wc -c < "$file") bytes, $mode): gorbulin-scores"
+      rate "http://127.0.0.1:$port$path" "${header[@]}"
+      ours=$(cat "$work/rate")
+      echo "== $1 (c) GET $path ($mode): nginx serving the same bytes as a static file"
+      rate "http://127.0.0.1:$nport$path" "${header[@]}"
+      theirs=$(cat "$work/rate")
+      awk -v a="$ours" -v b="$theirs" -v what="$path ($mode)" \
+        'BEGIN { printf "   reads of %s: gorbulin-scores %.0f/s, nginx %.0f/s, ratio %.2f\n", what, a, b, a / b }'
+    done
   done
   kill "$nginx_pid"; wait "$nginx_pid" 2>/dev/null || true; nginx_pid=
 }
