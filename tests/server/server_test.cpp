@@ -331,6 +331,31 @@ TEST_P(Store, TheDatabaseGoesAwayAndComesBack) {
   recovered("cluster started", 50);
 }
 
+// A database made before ties were ranked by arrival opens as it is: its scores stay, ranked by
+// their second as before, and a later equal score ranks after them.
+TEST_P(Store, ADatabaseFromBeforeArrivalOrderKeepsItsScores) {
+  TempDir dir;
+  const std::string database = GetParam() == "sqlite" ? dir.path() + "/old.sqlite" : database_;
+  const char* old[] = {
+      "CREATE TABLE players (player_id TEXT PRIMARY KEY, name TEXT NOT NULL)",
+      "CREATE TABLE bests (game INTEGER NOT NULL, game_type INTEGER NOT NULL,"
+      " player_id TEXT NOT NULL REFERENCES players (player_id), score BIGINT NOT NULL,"
+      " companion BIGINT NOT NULL, reached_at BIGINT NOT NULL, PRIMARY KEY (game, game_type, player_id))",
+      "CREATE INDEX bests_rank ON bests (game, game_type, score DESC, reached_at, player_id)",
+      "INSERT INTO players VALUES ('20261213000000002', 'Early        '), ('20261213000000001', 'Late         ')",
+      "INSERT INTO bests VALUES (527, 1, '20261213000000002', 90, 50, 1700000000),"
+      " (527, 1, '20261213000000001', 90, 50, 1700000100)",
+  };
+  for (const char* sql : old) ExecOn(GetParam(), database, sql);
+  ServerProcess server(database, {"--rate-limit", "0"});
+  ASSERT_TRUE(server.running()) << server.Log();
+  ASSERT_EQ(SendScores(server.port(), MakePlayer(0, "New", {{90, 50}, {0, 0}, {0, 0}})).status, 200);
+  const std::vector<sp::OnlineTable> tables = Tables(SendScores(server.port(), MakePlayer(3, "Probe", {{0, 0}, {0, 0}, {0, 0}})));
+  EXPECT_EQ(Trim(tables[0][0].name), "Early");
+  EXPECT_EQ(Trim(tables[0][1].name), "Late");
+  EXPECT_EQ(Trim(tables[0][2].name), "New");
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, Store, testing::ValuesIn(Backends()),
                          [](const testing::TestParamInfo<std::string>& backend) { return backend.param; });
 
