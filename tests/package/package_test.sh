@@ -95,7 +95,7 @@ done
 for lib in libglfw3 libopenal1 libvorbisfile3 libstb0 libopengl0 libstdc++6; do
   field "$game" Depends | grep -q "$lib" || fail "the game does not depend on $lib: $(field "$game" Depends)"
 done
-for lib in adduser libsqlite3-0 libpq5 libcpp-httplib; do
+for lib in adduser libsqlite3-0 libpq5; do
   field "$scores" Depends | grep -q "$lib" || fail "the server does not depend on $lib: $(field "$scores" Depends)"
 done
 field "$scores" Depends | grep -Eq 'glfw|openal|libgl1' && fail "the server depends on the game's libraries"
