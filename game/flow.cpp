@@ -120,6 +120,7 @@ int MyGame::LoadScreen() {
 // --- Starting and leaving a game ---
 
 int MyGame::GotoGame() {
+  UpdatesThisGame = 0;  // a game's start is time 0 on the clock a given seed makes the game read
   game::ClearWorld();
   game::ResetParticles();
   game::ResetStars();
