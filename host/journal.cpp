@@ -359,6 +359,9 @@ void ResetShared() { shared = Shared{}; }
 }  // namespace
 
 Mode CurrentMode() { return mode; }
+
+QuietScope::QuietScope() : saved_(mode) { mode = Mode::Off; }
+QuietScope::~QuietScope() { mode = saved_; }
 int UpdateNumber() { return shared.update; }
 
 void Fail(const std::string& message) {

@@ -63,6 +63,19 @@ Mode CurrentMode();
 inline bool Recording() { return CurrentMode() == Mode::Recording; }
 inline bool Replaying() { return CurrentMode() == Mode::Replaying; }
 
+// While one exists the journal neither records nor replays: for checks that run the game's
+// own code on the side (the fuzz front end's), so that they take nothing from the journal.
+class QuietScope {
+ public:
+  QuietScope();
+  ~QuietScope();
+  QuietScope(const QuietScope&) = delete;
+  QuietScope& operator=(const QuietScope&) = delete;
+
+ private:
+  Mode saved_;
+};
+
 // --- Recording ---
 // Creates the journal file and writes the header; false with *error set when it cannot.
 bool StartRecording(const std::string& path, const Header& header, std::string* error);
