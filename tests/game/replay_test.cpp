@@ -219,6 +219,29 @@ TEST(Journal, AReplayGivesTheGameWhatTheRecordingGaveIt) {
   EXPECT_GE(recorded.log.size(), 19u);
 }
 
+// Recording stops at 64 MiB with one message; what was written stays a whole journal.
+TEST(Journal, RecordingStopsAtSixtyFourMebibytes) {
+  const fs::path path = TempDir() / "limit.jrnl";
+  ASSERT_TRUE(journal::StartRecording(path.string(), journal::Header{}, nullptr));
+  const String state(journal::kMaxTextBytes / 2, u'x');  // one event of 16 MiB
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 6; ++i) {
+    journal::Update();
+    EXPECT_EQ(journal::StateLoaded(state).size(), state.size());  // the game goes on as before
+    journal::StepEnd();
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  journal::Stop();
+  EXPECT_NE(said.find("reached 64 MiB; recording stopped at update 4"), std::string::npos) << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+  const std::string bytes = ReadFile(path);
+  EXPECT_LE(bytes.size(), journal::kMaxBytes);
+  EXPECT_GT(bytes.size(), journal::kMaxBytes - journal::kMaxTextBytes - 64);
+  std::string error;
+  EXPECT_TRUE(journal::CheckJournal(bytes, nullptr, &error)) << error;
+  fs::remove(path);
+}
+
 // --- Broken journals ---
 
 TEST(Journal, BrokenJournalsAreRefusedWithOneLineAndStatusTwo) {
