@@ -185,14 +185,22 @@ bool ReadEvent(Cursor& c, Event& e) {
   switch (e.tag) {
     case 'U': case 'R': case 'E':
       return true;
+    // Values are held to what the host's devices can produce (key codes below 512, Unicode
+    // characters, mouse buttons 0..2 or -1 for a move, touches 0..31), so that nothing a
+    // journal holds reaches the input device as a value no device gives.
     case 'K': case 'N':
-      return c.Bounded(e.kind, 3) && c.Z(e.data) &&
-             (e.kind >= 1 || c.Fail("an event has an unknown kind"));
+      if (!c.Bounded(e.kind, 3) || !c.Z(e.data)) return false;
+      if (e.kind < 1) return c.Fail("an event has an unknown kind");
+      if (e.data < 0 || e.data > (e.kind == 3 ? 0x10ffff : 511)) return c.Fail("a key event has an impossible key");
+      return true;
     case 'M': case 'P': case 'A': {
       const int first = e.tag == 'M' ? 4 : e.tag == 'P' ? 7 : 10;
       const int last = e.tag == 'A' ? 10 : first + 2;
       if (!c.Bounded(e.kind, 255) || !c.Z(e.data)) return false;
       if (e.kind < first || e.kind > last) return c.Fail("an event has an unknown kind");
+      if ((e.tag == 'M' && (e.data < -1 || e.data > 2)) || (e.tag == 'P' && (e.data < -1 || e.data > 31))) {
+        return c.Fail("a pointer event has an impossible button or touch");
+      }
       const int floats = e.tag == 'A' ? 3 : 2;
       for (int i = 0; i < floats; ++i) {
         if (!c.F(e.xyz[i])) return false;
@@ -458,17 +466,19 @@ bool StartReplay(const std::string& path, Header* header, std::string* error) {
   return true;
 }
 
-void StartLenientReplay(const uint8_t* data, size_t size) {
+bool StartLenientReplay(const uint8_t* data, size_t size, Header* header) {
   Stop();
   reader.bytes.assign(reinterpret_cast<const char*>(data), size);
   const auto* base = reinterpret_cast<const uint8_t*>(reader.bytes.data());
   Cursor c{base, base + reader.bytes.size(), {}};
-  reader.pos = ReadHeader(c, nullptr) ? static_cast<size_t>(c.p - base) : 0;
+  const bool hasHeader = ReadHeader(c, header);
+  reader.pos = hasHeader ? static_cast<size_t>(c.p - base) : 0;
   reader.lenient = true;
   // A fuzzed journal starts without a device size: the game gets the usual window.
   shared.width = 800;
   shared.height = 600;
   mode = Mode::Replaying;
+  return hasHeader;
 }
 
 void Stop() {
@@ -547,6 +557,7 @@ void Focus(bool resumed) {
 bool Joystick(int unit, float* joyx, float* joyy, float* joyz, bool* buttons,
               const std::function<bool()>& live) {
   if (unit < 0 || unit >= 4) return false;
+  if (mode == Mode::Off) return live();
   JoyRead& last = shared.joy[unit];
   if (mode == Mode::Replaying) {
     // The recording polled the units in order and wrote only those that changed, so a reading
@@ -592,6 +603,7 @@ bool Joystick(int unit, float* joyx, float* joyy, float* joyz, bool* buttons,
 }
 
 void DeviceSize(int& width, int& height) {
+  if (mode == Mode::Off) return;
   if (mode == Mode::Replaying) {
     Event e;
     if (Take('W', e)) {
@@ -615,6 +627,7 @@ void DeviceSize(int& width, int& height) {
 }
 
 void VirtualScreen(int width, int height) {
+  if (mode == Mode::Off) return;
   if (width == shared.vwidth && height == shared.vheight) return;
   shared.vwidth = width;
   shared.vheight = height;
@@ -640,6 +653,7 @@ void VirtualScreen(int width, int height) {
 }
 
 int Clock(int live) {
+  if (mode == Mode::Off) return live;
   if (mode == Mode::Replaying) {
     Event e;
     if (Take('T', e)) {

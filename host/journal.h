@@ -89,7 +89,8 @@ bool CheckJournal(const std::string& bytes, Header* header, std::string* error);
 // read up to the first malformed one, update numbers are not checked, and whatever the game
 // asks that the journal does not answer gets a plain default instead of ending the run.
 bool StartReplay(const std::string& path, Header* header, std::string* error);
-void StartLenientReplay(const uint8_t* data, size_t size);
+// Returns whether the bytes began with a whole header (then in *header).
+bool StartLenientReplay(const uint8_t* data, size_t size, Header* header);
 // Leaves any mode (tests and the fuzz front end run several journals in one process).
 void Stop();
 

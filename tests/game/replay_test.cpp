@@ -263,6 +263,8 @@ TEST(Journal, BrokenJournalsAreRefusedWithOneLineAndStatusTwo) {
       {"event for update 10 after update 20", good + Updates(20) + Event('K', 10) + "\x01\x4c", "update 10"},
       {"update numbers that skip", good + Updates(2) + Event('U', 4), "update 4"},
       {"unknown event", good + Updates(1) + Event('?', 1), "unknown"},
+      {"a key no device has", good + Updates(1) + Event('K', 1) + "\x01\xb0\x09", "impossible key"},
+      {"a mouse button no mouse has", good + Updates(1) + Event('M', 1) + "\x04\x08" + std::string(8, '\0'), "impossible button"},
       {"events after the end", good + Updates(1) + Event('E', 1) + Event('U', 2), "after the end"},
       {"another game version", Header(version + ".1") + Updates(1), "recorded by gorbulin"},
   };
