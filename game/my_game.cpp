@@ -3,6 +3,7 @@
 
 #include "game/particles.h"
 #include "game/world.h"
+#include "host/journal.h"
 #include "kit/controls.h"
 #include "kit/credits.h"
 #include "kit/draw.h"
@@ -14,7 +15,6 @@
 #include "kit/options.h"
 #include "kit/profile.h"
 #include "kit/scores.h"
-#include "host/journal.h"
 #include "net/async_event.h"
 #include "net/score_protocol.h"
 

@@ -125,7 +125,9 @@ void ZuGlfwGame::Run() {
 void ZuGlfwGame::RunReplay() {
   int width = 0, height = 0;
   journal::FirstDeviceSize(&width, &height);
-  if (width <= 0 || height <= 0) {
+  // The game sees the journal's sizes whatever the window is; a window is only made of a
+  // size a window system can give (a minimised recording starts at 0 x 0).
+  if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
     width = 640;
     height = 480;
   }
