@@ -10,8 +10,12 @@
 //   events: a tag byte, the update number (varint), then the payload
 //     'U' an update begins; its number is the previous update's + 1 (the first is 1)
 //     'R' a render
-//     'K' key event: kind (varint), data (zvar)
-//     'M' mouse event, 'P' touch event: kind, data (zvar), x, y (floats)
+//     'K' key event: kind (varint: 1 down, 2 up, 3 character), data (zvar: a key code below
+//         512, or a Unicode character)
+//     'N' a key event as 'K' that the host made itself during an update (the keys it releases
+//         when the game replaces its window); a replay passes it on at that same point
+//     'M' mouse event, 'P' touch event: kind (4..6, 7..9), data (zvar: button 0..2 or touch
+//         0..31, -1 for a move), x, y (floats, window pixels)
 //     'A' motion event: kind, data (zvar), x, y, z (floats)
 //     'F' focus: 0 the game was suspended (focus lost or minimised), 1 resumed
 //     'J' a joystick read that differs from the previous one of its unit: unit (varint),
