@@ -33,12 +33,13 @@ e2e_key Up
 e2e_key Return
 sleep 0.5
 
-# Start Game, Easy (the first entry of the difficulty menu after two Up), play.
+# Start Game, then Easy as play_e2e.sh chooses it (a click selects it), play.
 e2e_key Up
 e2e_key Return
 sleep 0.5
-e2e_key Up
-e2e_key Up
+e2e_key Down
+e2e_click 200 365
+sleep 0.5
 e2e_key Return
 sleep 1.5
 e2e_expect_detail "$(e2e_shot play)" "$grid" 0.08 "play grid"
