@@ -64,6 +64,16 @@ fs::path TempDir() {
   return dir;
 }
 
+// The folder goes when the program's tests are done.
+class TempDirCleanup : public testing::Environment {
+ public:
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(TempDir(), ignored);
+  }
+};
+[[maybe_unused]] testing::Environment* const kCleanup = testing::AddGlobalTestEnvironment(new TempDirCleanup);
+
 fs::path WriteFile(const std::string& name, const std::string& bytes) {
   const fs::path path = TempDir() / name;
   std::ofstream(path, std::ios::binary) << bytes;
