@@ -6,6 +6,7 @@
 #include "audio/audio.h"
 #include "audio/audio_device.h"
 #include "host/input_device.h"
+#include "host/journal.h"
 #include "host/runtime.h"
 #include "render/graphics.h"
 #include "render/graphics_device.h"
@@ -104,8 +105,9 @@ void SetUpdateRate(int updatesPerSecond) {
 int UpdateRate() { return _updateRate; }
 
 int Millisecs() {
+  if (GameClock) return journal::Clock(GameClock());
   ZuGame* host = Host();
-  return host ? host->Millisecs() : 0;
+  return journal::Clock(host ? host->Millisecs() : 0);
 }
 
 int DeviceWidth() { return _devWidth; }
@@ -116,8 +118,9 @@ void EndApp() { zuError(String()); }
 void ValidateDeviceWindow(bool) {
   ZuGame* host = Host();
   if (!host) return;
-  const int width = host->GetDeviceWidth();
-  const int height = host->GetDeviceHeight();
+  int width = host->GetDeviceWidth();
+  int height = host->GetDeviceHeight();
+  journal::DeviceSize(width, height);  // a replay sees the recorded size instead
   if (width != _devWidth || height != _devHeight) {
     _devWidth = width;
     _devHeight = height;
@@ -126,7 +129,9 @@ void ValidateDeviceWindow(bool) {
 
 String LoadState() {
   ZuGame* host = Host();
-  return host ? host->LoadState() : String();
+  // A replay starts from the profile the recording started from, not from the file here.
+  if (journal::Replaying()) return journal::StateLoaded(String());
+  return journal::StateLoaded(host ? host->LoadState() : String());
 }
 
 std::string SaveState(const String& state) {
@@ -137,6 +142,7 @@ std::string SaveState(const String& state) {
 
 void GetDate(std::vector<int>& date) {
   if (ZuGame* host = Host()) host->GetDate(date);
+  journal::Date(date);
 }
 
 std::vector<int> GetDate() {
@@ -147,6 +153,7 @@ std::vector<int> GetDate() {
 
 void SetDeviceWindow(int width, int height, int flags) {
   if (ZuGame* host = Host()) host->SetDeviceWindow(width, height, flags);
+  journal::WindowChanged();  // a replay passes on the keys the old window released here
   ValidateDeviceWindow(false);
 }
 

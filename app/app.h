@@ -73,6 +73,10 @@ inline std::shared_ptr<DisplayMode> _desktopMode;
 // example with a recording device); the default makes a gxtkGraphics.
 inline std::function<std::shared_ptr<gxtkGraphics>()> MakeGraphicsDevice;
 
+// When set, Millisecs() reads this clock instead of the host's (the game sets one that counts
+// updates when asked to make every run alike).
+inline std::function<int()> GameClock;
+
 void SetUpdateRate(int updatesPerSecond);
 int UpdateRate();
 int Millisecs();

@@ -29,6 +29,15 @@ bool SetSeed(CommandLine& cl, std::string_view value) {
   return true;
 }
 
+bool SetPath(CommandLine& cl, const char* option, std::string_view value, std::string& path) {
+  if (value.empty()) {
+    cl.error = std::string(option) + " wants a file name";
+    return false;
+  }
+  path = std::string(value);
+  return true;
+}
+
 // One row per option. An option with a value name takes a value; apply stores it (or, for a
 // flag, acts) and returns false with cl.error set when the value is bad.
 struct Option {
@@ -53,6 +62,12 @@ constexpr Option kOptions[] = {
      "send scores to the score server at URL (empty: send none; default $GORBULIN_SCORE_URL, "
      "else http://127.0.0.1:8527/)",
      [](CommandLine& cl, std::string_view value) { cl.options.scoreUrl = std::string(value); return true; }},
+    {"--record", "FILE", "write a journal of the run to FILE (for a bug report; see README)",
+     [](CommandLine& cl, std::string_view value) { return SetPath(cl, "--record", value, cl.options.recordPath); }},
+    {"--replay", "FILE", "run the game from the journal FILE instead of the keyboard, clock and network",
+     [](CommandLine& cl, std::string_view value) { return SetPath(cl, "--replay", value, cl.options.replayPath); }},
+    {"--headless", nullptr, "with --replay: no window and no sound, as fast as the machine goes",
+     [](CommandLine& cl, std::string_view) { cl.options.headless = true; return true; }},
 };
 
 // The parts of the help text around the option list; the man page is made of the same parts.
@@ -116,6 +131,13 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
       return cl;
     }
     if (cl.action != CommandLine::Action::Run) return cl;  // --help or --version
+  }
+  if (!cl.options.recordPath.empty() && !cl.options.replayPath.empty()) {
+    cl.action = CommandLine::Action::Error;
+    cl.error = "--record and --replay cannot be used together";
+  } else if (cl.options.headless && cl.options.replayPath.empty()) {
+    cl.action = CommandLine::Action::Error;
+    cl.error = "--headless only goes with --replay";
   }
   return cl;
 }

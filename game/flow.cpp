@@ -120,6 +120,13 @@ int MyGame::LoadScreen() {
 // --- Starting and leaving a game ---
 
 int MyGame::GotoGame() {
+  if (ZOLT_Launch.seedGiven) {
+    // Every run with a seed starts its game alike: time 0 on the clock the game then reads,
+    // and the background already at its colour instead of part way through easing from the
+    // loading screen's black (how far depends on how long the menus showed).
+    UpdatesThisGame = 0;
+    for (int c = 0; c < 3; ++c) ZOLT_DrawStyle[ClsRed + c] = ZOLT_DrawStyle[ClsTargetRed + c];
+  }
   game::ClearWorld();
   game::ResetParticles();
   game::ResetStars();

@@ -6,6 +6,7 @@
 
 #include "game/command_line.h"
 #include "game/my_game.h"
+#include "game/replay.h"
 #include "host/glfw_game.h"
 #include "kit/launch.h"
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
       break;
   }
   zolt::ZOLT_Launch = cl.options;
+  if (!cl.options.replayPath.empty()) return game::Replay(cl.options);
+  if (!cl.options.recordPath.empty() && !game::StartRecording(cl.options)) return 2;
   ZuGlfwGame::startFullscreen = cl.options.fullscreen;
   for (const char* size : {"16", "32", "48", "64", "128", "256"}) {
     ZuGlfwGame::windowIconPaths.push_back(S("kestle://data/icon/") + S(size) + S(".png"));

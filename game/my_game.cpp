@@ -3,6 +3,7 @@
 
 #include "game/particles.h"
 #include "game/world.h"
+#include "host/journal.h"
 #include "kit/controls.h"
 #include "kit/credits.h"
 #include "kit/draw.h"
@@ -44,6 +45,15 @@ int MyGame::OnCreate() {
   ZOLT_MixControls = 1;
   HasQuit = 1;
   app::SetUpdateRate(60);
+  // With a seed given every run is to look the same: the clock the game reads then counts the
+  // updates since the current game started (see GotoGame), so the stars, the tile set and
+  // everything animated at a game's start come out alike however long the menus took.
+  UpdatesThisGame = 0;
+  if (ZOLT_Launch.seedGiven) {
+    app::GameClock = [this] { return static_cast<int>(UpdatesThisGame * 1000LL / 60); };
+  } else {
+    app::GameClock = nullptr;
+  }
   ZOLT_Fullscreen = ZOLT_Launch.fullscreen ? 1 : 0;  // the host made the first window so
   // Long, thin windows get a virtual screen on which every cell of a level lies.
   ZOLT_MinScreenW = game::kMinScreenW;
@@ -78,6 +88,8 @@ int MyGame::OnCreate() {
 }
 
 void MyGame::OpenRequest(const String& address) {
+  // A replay sends nothing: its replies come from the journal (DeliverReplies).
+  if (journal::Replaying()) return;
   // The app module holds this object by a shared pointer; the request holds the same one, seen
   // as its completion target.
   const std::shared_ptr<IOnHttpRequestComplete> target(shared_from_this(),
@@ -87,7 +99,17 @@ void MyGame::OpenRequest(const String& address) {
 }
 
 void MyGame::OnHttpRequestComplete(std::shared_ptr<HttpRequest> req) {
+  journal::OnlineReply(req->Status(), req->ResponseText());
   zolt::OnHttpRequestComplete(req->ResponseText());
+}
+
+void MyGame::DeliverReplies() {
+  // Completed network operations are delivered here, on the game thread, once per update; in
+  // a replay the recorded replies arrive at this same point instead.
+  if (!asyncevent::Dispatching()) asyncevent::UpdateAsyncEvents();
+  int status = 0;
+  String body;
+  while (journal::NextOnlineReply(&status, &body)) zolt::OnHttpRequestComplete(body);
 }
 
 int MyGame::OnResume() {
@@ -105,6 +127,7 @@ static void OverlayDispatch() {
 }
 
 int MyGame::OnUpdate() {
+  ++UpdatesThisGame;
   Sprtup = 0;
   ResetDraw();
   UpdateWorld();
@@ -156,8 +179,7 @@ int MyGame::OnUpdate() {
     ZOLT_ForceSend = 0;
   }
   UpdateOnline();
-  // Completed network operations are delivered here, on the game thread, once per update.
-  if (!asyncevent::Dispatching()) asyncevent::UpdateAsyncEvents();
+  DeliverReplies();
   return 0;
 }
 

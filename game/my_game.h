@@ -40,7 +40,10 @@ class MyGame : public App, public IOnHttpRequestComplete {
   void OpenRequest(const String& address);
   // A score request ended: its response text goes to the kit.
   void OnHttpRequestComplete(std::shared_ptr<HttpRequest> req) override;
+  // Delivers completed network operations (or, in a replay, the journal's replies).
+  void DeliverReplies();
 
   int LevelReady = 0;  // 1 when the current level was generated successfully
   std::shared_ptr<HttpRequest> request;  // the score request started last
+  long long UpdatesThisGame = 0;  // updates since creation or the last game's start
 };

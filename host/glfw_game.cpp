@@ -13,6 +13,7 @@
 
 #include "host/files.h"
 #include "host/input_device.h"
+#include "host/journal.h"
 #include "host/joystick.h"
 #include "host/runtime.h"
 
@@ -119,6 +120,35 @@ void ZuGlfwGame::Run() {
   }
   StartGame();
   while (!glfwWindowShouldClose(_window)) LoopPass();
+}
+
+void ZuGlfwGame::RunReplay() {
+  int width = 0, height = 0;
+  journal::FirstDeviceSize(&width, &height);
+  // The game sees the journal's sizes whatever the window is; a window is only made of a
+  // size a window system can give (a minimised recording starts at 0 x 0).
+  if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+    width = 640;
+    height = 480;
+  }
+  SetDeviceWindow(width, height, kWindowResizable | kWindowDecorated);
+  StartGame();
+  const double start = glfwGetTime();
+  journal::PlayHooks hooks;
+  // Normal speed: the recording's updates at 60 a second; a recording that fell behind its
+  // schedule is caught up here at once, as it was then.
+  hooks.beforeUpdate = [&](int update) {
+    const double delay = start + (update - 1) / 60.0 - glfwGetTime();
+    if (delay > 0) Sleep(delay);
+  };
+  // Events are polled only to keep the window alive: the keys and the pointer of this session
+  // do not reach the game (the host drops them while replaying).
+  hooks.afterRender = [&] {
+    SwapBuffers();
+    glfwPollEvents();
+  };
+  hooks.stopRequested = [&] { return glfwWindowShouldClose(_window) != 0; };
+  replayResult = static_cast<int>(journal::Play(*this, hooks));
 }
 
 void ZuGlfwGame::UpdateEvents() {
@@ -377,6 +407,8 @@ void ZuGlfwGame::OnFramebufferSize(GLFWwindow*, int width, int height) {
 void ZuGlfwGame::OnWindowClose(GLFWwindow*) {
   ZuGlfwGame* host = _glfwGame;
   if (!host) return;
+  // A replay's window just closes: the replay stops there (GLFW has set the close flag).
+  if (journal::Replaying()) return;
   // The request is turned into the close key; the game decides (and normally ends the
   // process while handling the key-down).
   glfwSetWindowShouldClose(host->_window, GLFW_FALSE);
@@ -469,7 +501,13 @@ int ZuKestleGame::Main(int argc, const char** argv, void (*createApp)()) {
     glfwTerminate();
     host->Die(exception);
   }
-  if (host->Delegate()) host->Run();
+  if (host->Delegate()) {
+    if (journal::Replaying()) {
+      host->RunReplay();
+    } else {
+      host->Run();
+    }
+  }
   glfwTerminate();
   return 0;
 }

@@ -41,6 +41,11 @@ class ZuGlfwGame : public ZuLoopGame {
   // for good (a close request from the window system ends the process through the game
   // instead).
   void Run();
+  // Runs the game from the journal being replayed instead of the devices, in a window at
+  // normal speed, until the journal ends, the game quits or the window is closed; the result
+  // (a journal::PlayResult) is kept in replayResult.
+  void RunReplay();
+  int replayResult = -1;
   void UpdateEvents() override;
   double GetTime() override;
   void Sleep(double seconds) override;

@@ -102,7 +102,7 @@ void InputDevice::BeginUpdate() {
   for (int unit = 0; unit < static_cast<int>(joyStates.size()); ++unit) {
     JoyState& state = joyStates[unit];
     // Units after the first missing one are not polled.
-    polling = polling && host->PollJoystick(unit, state.joyx.data(), state.joyy.data(),
+    polling = polling && host->ReadJoystick(unit, state.joyx.data(), state.joyy.data(),
                                             state.joyz.data(), state.buttons.data());
     if (!polling) {
       // A unit that was there and is gone (pulled out) comes to rest: sticks centred,

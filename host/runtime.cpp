@@ -25,7 +25,10 @@ void dbg_error(const char* message) {
 }
 
 void zuError(const String& message) {
-  if (message.empty()) zuExit(0);
+  if (message.empty()) {
+    if (zuQuitHook) zuQuitHook();
+    zuExit(0);
+  }
   dbg_error(Narrow(message).c_str());
 }
 

@@ -16,6 +16,10 @@ void zuPrint(const String& text);
 // the program quits); any other message prints "Kestle Runtime Error : " + message, then the
 // (empty) stack trace line, and ends the process with status -1.
 [[noreturn]] void zuError(const String& message);
+// Runs when the program quits through zuError(""), just before the process ends: a recorded
+// or replayed run closes its journal and prints its digest there. Unset in a normal run. It
+// may throw to leave the game instead (the fuzz front end does).
+inline void (*zuQuitHook)() = nullptr;
 
 // Reports a runtime error by message and ends the process with status -1. No debugger is ever
 // attached to this build, so the stop handshake reduces to the exit.

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "host/files.h"
+#include "host/journal.h"
 #include "host/media_data.h"
 #include "host/runtime.h"
 
@@ -128,6 +129,12 @@ unsigned char* ZuGame::LoadAudioData(const String& path, int* length, int* chann
   return samples;
 }
 
+bool ZuGame::ReadJoystick(int port, float* joyx, float* joyy, float* joyz, bool* buttons) {
+  if (journal::CurrentMode() == journal::Mode::Off) return PollJoystick(port, joyx, joyy, joyz, buttons);
+  return journal::Joystick(port, joyx, joyy, joyz, buttons,
+                           [&] { return PollJoystick(port, joyx, joyy, joyz, buttons); });
+}
+
 // --- Guarded dispatch ---
 
 void ZuGame::Die(ThrowableObject*) {
@@ -154,44 +161,54 @@ void ZuGame::StartGame() {
 }
 
 void ZuGame::SuspendGame() {
-  if (!_started || _suspended) return;
+  if (!_started || _suspended || !journal::DeviceEventsAllowed()) return;
+  journal::Focus(false);
   _suspended = true;
   Dispatch([](ZuGameDelegate& d) { d.SuspendGame(); });
 }
 
 void ZuGame::ResumeGame() {
-  if (!_started || !_suspended) return;
+  if (!_started || !_suspended || !journal::DeviceEventsAllowed()) return;
+  journal::Focus(true);
   _suspended = false;
   Dispatch([](ZuGameDelegate& d) { d.ResumeGame(); });
 }
 
 void ZuGame::UpdateGame() {
   if (!_started || _suspended) return;
+  journal::Update();
   Dispatch([](ZuGameDelegate& d) { d.UpdateGame(); });
+  journal::StepEnd();
 }
 
 void ZuGame::RenderGame() {
   if (!_started) return;
+  journal::Render();
   Dispatch([](ZuGameDelegate& d) { d.RenderGame(); });
+  journal::StepEnd();
 }
 
 void ZuGame::KeyEvent(int event, int data) {
-  if (!_started) return;
+  if (!_started || !journal::DeviceEventsAllowed()) return;
+  journal::Key(event, data);
   Dispatch([=](ZuGameDelegate& d) { d.KeyEvent(event, data); });
 }
 
 void ZuGame::MouseEvent(int event, int data, float x, float y) {
-  if (!_started) return;
+  if (!_started || !journal::DeviceEventsAllowed()) return;
+  journal::Mouse(event, data, x, y);
   Dispatch([=](ZuGameDelegate& d) { d.MouseEvent(event, data, x, y); });
 }
 
 void ZuGame::TouchEvent(int event, int data, float x, float y) {
-  if (!_started) return;
+  if (!_started || !journal::DeviceEventsAllowed()) return;
+  journal::Touch(event, data, x, y);
   Dispatch([=](ZuGameDelegate& d) { d.TouchEvent(event, data, x, y); });
 }
 
 void ZuGame::MotionEvent(int event, int data, float x, float y, float z) {
-  if (!_started) return;
+  if (!_started || !journal::DeviceEventsAllowed()) return;
+  journal::Motion(event, data, x, y, z);
   Dispatch([=](ZuGameDelegate& d) { d.MotionEvent(event, data, x, y, z); });
 }
 

@@ -87,6 +87,9 @@ class ZuGame {
   virtual int CountJoysticks(bool update);
   // joyx, joyy, joyz: two floats each; buttons: 32 flags.
   virtual bool PollJoystick(int port, float* joyx, float* joyy, float* joyz, bool* buttons);
+  // The joystick as the game is to see it: the host's own poll, or in a replay the journal's
+  // reading (and while recording, the poll is written to the journal).
+  bool ReadJoystick(int port, float* joyx, float* joyy, float* joyz, bool* buttons);
   virtual void OpenUrl(const String& url);
   virtual void SetMouseVisible(bool visible);
   virtual int GetDeviceWidth();

@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "audio/audio.h"
 #include "host/input_device.h"
+#include "host/journal.h"
 #include "kit/controls.h"
 #include "kit/draw.h"
 #include "kit/modes.h"
@@ -224,6 +225,7 @@ int RenderWorld(int fixedWidth) {
     jscrw = static_cast<int>(w / ZOLT_Scale);
     jscrh = static_cast<int>(h / ZOLT_Scale);
   }
+  journal::VirtualScreen(jscrw, jscrh);
 
   // Drawing needs a render in progress (the host's BeginRender); the sizing above does not.
   if (graphics::renderDevice && ZOLT_Scale > 0) {

@@ -16,6 +16,11 @@ struct LaunchOptions {
   // The score server's base URL ("" turns sending off); unset: GORBULIN_SCORE_URL or the
   // default (see ResolveScoreURL in kit/online.h).
   std::optional<std::string> scoreUrl;
+  // The run journal: written as the game runs (--record), or replayed instead of the devices,
+  // the clock, the network and the profile (--replay); headless replays without a window.
+  std::string recordPath;
+  std::string replayPath;
+  bool headless = false;
 };
 
 inline LaunchOptions ZOLT_Launch;

@@ -543,3 +543,7 @@ void gxtkGraphics::GlReadPixels(int x, int y, int w, int h, uint32_t* buffer) {
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, buffer);
 }
+
+void gxtkNullGraphics::GlReadPixels(int, int, int w, int h, uint32_t* buffer) {
+  if (w > 0 && h > 0) std::fill(buffer, buffer + static_cast<size_t>(w) * h, 0u);
+}

@@ -163,3 +163,16 @@ class gxtkGraphics {
                         int srch);
   std::vector<uint32_t> readBuffer;  // kept between ReadPixels calls to avoid reallocation
 };
+
+// A device that batches as the real one does but hands nothing to OpenGL: for running the
+// whole game without a window (a headless replay, the fuzz front end). Pictures still load
+// (their pixels and sizes), they are just never uploaded.
+class gxtkNullGraphics : public gxtkGraphics {
+ protected:
+  void GlBeginFrame() override {}
+  void GlDrawBatch(int, int, gxtkSurface*) override {}
+  void GlClear(float, float, float) override {}
+  void GlBlend(int) override {}
+  void GlScissor(bool, int, int, int, int) override {}
+  void GlReadPixels(int, int, int w, int h, uint32_t* buffer) override;
+};

@@ -30,3 +30,13 @@ add_test(NAME e2e_screens
                  ${PROJECT_BINARY_DIR}/e2e-shots/screens)
 set_tests_properties(e2e_screens PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}" TIMEOUT 300
                      RESOURCE_LOCK xvfb)
+
+# A session recorded with --record and replayed with --replay --headless: same digest, same
+# profile bytes.
+add_test(NAME e2e_record_replay
+         COMMAND sh -c "exec \"$0\" -a -n $((200 + $$ % 500)) -s '-screen 0 1280x1024x24 -noreset' \"$@\""
+                 ${XVFB_RUN} bash ${CMAKE_CURRENT_LIST_DIR}/record_replay_e2e.sh
+                 $<TARGET_FILE:gorbulin> ${PROJECT_BINARY_DIR}/tests/e2e
+                 ${PROJECT_BINARY_DIR}/e2e-shots/record-replay)
+set_tests_properties(e2e_record_replay PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}" TIMEOUT 300
+                     RESOURCE_LOCK xvfb)

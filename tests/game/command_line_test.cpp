@@ -213,3 +213,34 @@ TEST(CommandLine, ManPageListsEveryOptionOfTheHelp) {
     line = end + 1;
   }
 }
+
+TEST(CommandLine, JournalOptionsGoTogetherOnlyWhereTheyMakeSense) {
+  struct Case {
+    std::vector<std::string_view> args;
+    const char* errorPart;  // empty: the line is accepted
+  };
+  const Case cases[] = {
+      {{"--record", "run.jrnl"}, ""},
+      {{"--replay=run.jrnl", "--headless"}, ""},
+      {{"--headless", "--replay", "run.jrnl"}, ""},
+      {{"--record", "a", "--replay", "b"}, "cannot be used together"},
+      {{"--headless"}, "only goes with --replay"},
+      {{"--record", "a", "--headless"}, "only goes with --replay"},
+      {{"--replay"}, "--replay needs a value"},
+      {{"--record="}, "--record wants a file name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const game::CommandLine cl = game::ParseCommandLine(c.args);
+    if (*c.errorPart == 0) {
+      EXPECT_EQ(cl.action, game::CommandLine::Action::Run) << cl.error;
+      continue;
+    }
+    EXPECT_EQ(cl.action, game::CommandLine::Action::Error);
+    EXPECT_NE(cl.error.find(c.errorPart), std::string::npos) << cl.error;
+  }
+  const game::CommandLine replay = game::ParseCommandLine(std::vector<std::string_view>{"--replay", "x.jrnl", "--headless"});
+  EXPECT_EQ(replay.options.replayPath, "x.jrnl");
+  EXPECT_TRUE(replay.options.headless);
+  EXPECT_EQ(game::ParseCommandLine(std::vector<std::string_view>{"--record", "y"}).options.recordPath, "y");
+}

@@ -1,0 +1,359 @@
+// replay_test.cpp: the run journal: what is written comes back as written, and the real program
+// refuses every kind of broken journal with one line on standard error and status 2.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/headless_game.h"
+#include "host/journal.h"
+#include "host/runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- Building journals byte by byte, as the format describes them ---
+
+void Var(std::string& out, uint64_t v) {
+  while (v >= 0x80) {
+    out.push_back(static_cast<char>((v & 0x7f) | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<char>(v));
+}
+void Text(std::string& out, const std::string& s) {
+  Var(out, s.size());
+  out += s;
+}
+std::string Header(const std::string& version, int journalVersion = journal::kVersion,
+                   const char* magic = "GORBJRNL") {
+  std::string out(magic, 8);
+  Var(out, journalVersion);
+  Text(out, version);
+  Var(out, 0);  // flags
+  Var(out, 0);  // seed
+  Text(out, "");
+  return out;
+}
+std::string Event(char tag, uint32_t update) {
+  std::string out(1, tag);
+  Var(out, update);
+  return out;
+}
+std::string Updates(int count) {
+  std::string out;
+  for (int u = 1; u <= count; ++u) out += Event('U', u);
+  return out;
+}
+
+fs::path TempDir() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("game_replay_test_" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+// The folder goes when the program's tests are done.
+class TempDirCleanup : public testing::Environment {
+ public:
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(TempDir(), ignored);
+  }
+};
+[[maybe_unused]] testing::Environment* const kCleanup = testing::AddGlobalTestEnvironment(new TempDirCleanup);
+
+fs::path WriteFile(const std::string& name, const std::string& bytes) {
+  const fs::path path = TempDir() / name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Game() { return std::string(std::getenv("GORBULIN_BINARY_DIR")) + "/gorbulin"; }
+
+// The program's version, as --version prints it ("gorbulin 1.0.0").
+std::string GameVersion() {
+  FILE* p = popen((Game() + " --version").c_str(), "r");
+  char line[128] = {};
+  if (p) {
+    if (!std::fgets(line, sizeof line, p)) line[0] = 0;
+    pclose(p);
+  }
+  std::string v = line;
+  v = v.substr(v.find(' ') + 1);
+  while (!v.empty() && v.back() == '\n') v.pop_back();
+  return v;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+  double seconds = 0;
+};
+
+// Runs a headless replay of the file in the temporary folder.
+Outcome Replay(const fs::path& journal) {
+  const fs::path out = TempDir() / "out.txt", err = TempDir() / "err.txt";
+  const std::string command = "cd '" + TempDir().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" + Game() +
+                              "' --replay '" + journal.string() + "' --headless > '" + out.string() +
+                              "' 2> '" + err.string() + "'";
+  const auto start = std::chrono::steady_clock::now();
+  const int raw = std::system(command.c_str());
+  Outcome o;
+  o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  o.out = ReadFile(out);
+  o.err = ReadFile(err);
+  return o;
+}
+
+// --- What is written comes back ---
+
+// A delegate that asks the journal what the game asks it, with its own "live" answers, and
+// logs what it was given: a replay must log the same whatever its live answers are.
+struct Probe : ZuGameDelegate {
+  bool replay = false;
+  std::vector<std::string> log;
+  int Live(int v) const { return replay ? -999 : v; }
+  void Note(const std::string& what) { log.push_back(std::to_string(journal::UpdateNumber()) + " " + what); }
+
+  void StartGame() override {
+    int w = Live(1280), h = Live(720);
+    journal::DeviceSize(w, h);
+    Note("size " + std::to_string(w) + "x" + std::to_string(h));
+    const String state = replay ? String() : String(u"Kestle\U0001F600|") + String(1, char16_t(0xD800)) + u"x";
+    const String loaded = journal::StateLoaded(state);
+    Note("state " + std::to_string(loaded.size()) + " " + std::to_string(loaded[6]) + " " + std::to_string(loaded[9]));
+    Note("clock " + std::to_string(journal::Clock(Live(5000))));
+  }
+  void UpdateGame() override {
+    const int n = journal::UpdateNumber();
+    Note("clock " + std::to_string(journal::Clock(Live(5000 - 3000 * n))));  // a clock that goes back
+    std::vector<int> date{Live(2026), 12, 13, 10, 4, 59 - n, 0};
+    journal::Date(date);
+    Note("date " + std::to_string(date[0]) + " " + std::to_string(date[5]));
+    float jx[2] = {}, jy[2] = {}, jz[2] = {};
+    bool buttons[32] = {};
+    const bool present = journal::Joystick(0, jx, jy, jz, buttons, [&] {
+      if (n == 3) return false;  // pulled out: a host then leaves the outputs alone
+      jx[0] = 0.5f;
+      jy[1] = -0.25f * n;
+      buttons[31] = n == 2;
+      return true;
+    });
+    Note("joy " + std::to_string(present) + " " + std::to_string(jx[0]) + " " + std::to_string(jy[1]) + " " +
+         std::to_string(buttons[31]));
+    int status = 200;
+    String body = u"OnlineScores|\u00e9";
+    if (!replay && n == 2) journal::OnlineReply(status, body);  // a reply arrives, as the game hands it on
+    if ((!replay && n == 2) || journal::NextOnlineReply(&status, &body)) {
+      Note("reply " + std::to_string(status) + " " + std::to_string(body.back()));
+    }
+    journal::VirtualScreen(800, 400 + 50 * (n / 2));
+  }
+  void KeyEvent(int event, int data) override { Note("key " + std::to_string(event) + " " + std::to_string(data)); }
+  void MouseEvent(int event, int data, float x, float y) override {
+    Note("mouse " + std::to_string(event) + " " + std::to_string(data) + " " + std::to_string(x) + " " + std::to_string(y));
+  }
+  void SuspendGame() override { Note("suspend"); }
+  void ResumeGame() override { Note("resume"); }
+  void RenderGame() override { Note("render"); }
+};
+
+TEST(Journal, AReplayGivesTheGameWhatTheRecordingGaveIt) {
+  const fs::path path = TempDir() / "round.jrnl";
+  journal::Header header;
+  header.gameVersion = "9.9";
+  header.seedGiven = true;
+  header.seed = 10410;
+  header.scoreUrl = "http://example.org/";
+  Probe recorded;
+  {
+    ZuHeadlessGame host;
+    host.SetDelegate(&recorded);
+    ASSERT_TRUE(journal::StartRecording(path.string(), header, nullptr));
+    host.StartGame();
+    host.KeyEvent(ZuGameEvent::KeyDown, 38);
+    host.UpdateGame();
+    host.MouseEvent(ZuGameEvent::MouseMove, -1, 12.5f, -3.75f);
+    host.RenderGame();
+    host.UpdateGame();
+    host.SuspendGame();
+    host.UpdateGame();  // suspended: no update
+    host.KeyEvent(ZuGameEvent::KeyUp, 38);
+    host.ResumeGame();
+    host.UpdateGame();
+    journal::Stop();  // as a crash leaves it: no end of the run
+  }
+  Probe replayed;
+  replayed.replay = true;
+  journal::Header back;
+  std::string error;
+  ASSERT_TRUE(journal::StartReplay(path.string(), &back, &error)) << error;
+  EXPECT_EQ(back.gameVersion, "9.9");
+  EXPECT_TRUE(back.seedGiven);
+  EXPECT_EQ(back.seed, 10410);
+  EXPECT_EQ(back.scoreUrl, "http://example.org/");
+  int w = 0, h = 0;
+  journal::FirstDeviceSize(&w, &h);
+  EXPECT_EQ(w * 10000 + h, 1280 * 10000 + 720);
+  {
+    ZuHeadlessGame host;
+    host.SetDelegate(&replayed);
+    host.StartGame();
+    // The devices of the replaying host do not reach the game.
+    host.KeyEvent(ZuGameEvent::KeyDown, 65);
+    host.SuspendGame();
+    EXPECT_EQ(journal::Play(host, {}), journal::PlayResult::JournalEnded);
+  }
+  journal::Stop();
+  EXPECT_EQ(replayed.log, recorded.log);
+  EXPECT_GE(recorded.log.size(), 19u);
+}
+
+// Recording stops at 64 MiB with one message; what was written stays a whole journal.
+TEST(Journal, RecordingStopsAtSixtyFourMebibytes) {
+  const fs::path path = TempDir() / "limit.jrnl";
+  ASSERT_TRUE(journal::StartRecording(path.string(), journal::Header{}, nullptr));
+  const String state(journal::kMaxTextBytes / 2, u'x');  // one event of 16 MiB
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 6; ++i) {
+    journal::Update();
+    EXPECT_EQ(journal::StateLoaded(state).size(), state.size());  // the game goes on as before
+    journal::StepEnd();
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  journal::Stop();
+  EXPECT_NE(said.find("reached 64 MiB; recording stopped at update 4"), std::string::npos) << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+  const std::string bytes = ReadFile(path);
+  EXPECT_LE(bytes.size(), journal::kMaxBytes);
+  EXPECT_GT(bytes.size(), journal::kMaxBytes - journal::kMaxTextBytes - 64);
+  std::string error;
+  EXPECT_TRUE(journal::CheckJournal(bytes, nullptr, &error)) << error;
+  fs::remove(path);
+}
+
+// --- Broken journals ---
+
+TEST(Journal, BrokenJournalsAreRefusedWithOneLineAndStatusTwo) {
+  const std::string version = GameVersion();
+  const std::string good = Header(version);
+  std::string keyCut = good + Updates(3) + Event('K', 3);
+  keyCut += '\x01';  // the key's kind, and then nothing
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* says;  // part of the one line on standard error
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", "empty"},
+      {"truncated mid-event", keyCut, "cut off"},
+      {"truncated in the header", good.substr(0, good.size() - 2), "cut off"},
+      {"wrong version", Header(version, journal::kVersion + 1), "version"},
+      {"wrong magic", Header(version, journal::kVersion, "GORBJRNX"), "not a Gorbulin journal"},
+      {"event for update 10 after update 20", good + Updates(20) + Event('K', 10) + "\x01\x4c", "update 10"},
+      {"update numbers that skip", good + Updates(2) + Event('U', 4), "update 4"},
+      {"unknown event", good + Updates(1) + Event('?', 1), "unknown"},
+      {"a key no device has", good + Updates(1) + Event('K', 1) + "\x01\xb0\x09", "impossible key"},
+      {"a mouse button no mouse has", good + Updates(1) + Event('M', 1) + "\x04\x08" + std::string(8, '\0'), "impossible button"},
+      {"events after the end", good + Updates(1) + Event('E', 1) + Event('U', 2), "after the end"},
+      {"another game version", Header(version + ".1") + Updates(1), "recorded by gorbulin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = Replay(WriteFile("broken.jrnl", c.bytes));
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    ASSERT_FALSE(o.err.empty());
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;  // exactly one line
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_LT(o.seconds, 10) << "a broken journal must be refused at once";  // generous: a shared machine
+  }
+}
+
+TEST(Journal, SixtyFourMebibytesOfOneEventAreRefused) {
+  const std::string head = Header(GameVersion()) + Updates(1);
+  // An online reply as long as the whole limit: the file passes 64 MiB.
+  std::string huge = head + Event('O', 1);
+  Var(huge, 400);  // zigzag status 200
+  Var(huge, journal::kMaxBytes / 2);
+  huge.append(journal::kMaxBytes, 'x');
+  // The same reply's length with only a little of it there, and one past the limit of one event.
+  std::string claimed = head + Event('O', 1);
+  Var(claimed, 400);
+  Var(claimed, journal::kMaxBytes / 2);
+  claimed += "OnlineScores";
+  std::string overlong = head + Event('L', 1);
+  Var(overlong, journal::kMaxTextBytes / 2 + 1);
+  overlong.append(journal::kMaxTextBytes + 2, 'y');
+  const std::pair<const char*, std::string> cases[] = {
+      {"larger than 64 MiB", huge}, {"larger than 16 MiB", claimed}, {"larger than 16 MiB", overlong}};
+  for (const auto& [says, bytes] : cases) {
+    SCOPED_TRACE(says);
+    const Outcome o = Replay(WriteFile("huge.jrnl", bytes));
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    EXPECT_NE(o.err.find(says), std::string::npos) << o.err;
+    EXPECT_LT(o.seconds, 10);
+  }
+  fs::remove(TempDir() / "huge.jrnl");
+}
+
+// A real session's journal with its first device size changed: the game lays out another
+// virtual screen than the recorded one, and the replay stops there.
+TEST(Journal, AJournalOfAnotherVirtualScreenIsRefused) {
+  const std::string recorded =
+      ReadFile(fs::path(std::getenv("GORBULIN_SOURCE_DIR")) / "tests/game/corpus/game/session-short.jrnl");
+  ASSERT_GT(recorded.size(), 64u);
+  // Skip the header: magic, version, game version, flags, seed, URL.
+  size_t at = 8 + 1;
+  auto skipVar = [&] {
+    while (static_cast<unsigned char>(recorded[at]) & 0x80) ++at;
+    ++at;
+  };
+  auto skipText = [&] {
+    const size_t n = static_cast<unsigned char>(recorded[at]);
+    ASSERT_LT(n, 0x80u);
+    at += 1 + n;
+  };
+  skipText();
+  skipVar();
+  skipVar();
+  skipText();
+  // The first event is the device size the game saw at its start.
+  ASSERT_EQ(recorded[at], 'W');
+  size_t end = at + 2;
+  while (static_cast<unsigned char>(recorded[end]) & 0x80) ++end;
+  ++end;
+  while (static_cast<unsigned char>(recorded[end]) & 0x80) ++end;
+  ++end;
+  std::string moved = Header(GameVersion()) + Event('W', 0);
+  Var(moved, 1000);
+  Var(moved, 600);
+  moved += recorded.substr(end);
+  const Outcome o = Replay(WriteFile("screen.jrnl", moved));
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+  EXPECT_NE(o.err.find("virtual screen"), std::string::npos) << o.err;
+}
+
+}  // namespace
