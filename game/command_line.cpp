@@ -45,7 +45,7 @@ constexpr Option kOptions[] = {
      [](CommandLine& cl, std::string_view) { cl.action = CommandLine::Action::Version; return true; }},
     {"--fullscreen", nullptr, "start fullscreen at the desktop size",
      [](CommandLine& cl, std::string_view) { cl.options.fullscreen = true; return true; }},
-    {"--windowed", nullptr, "start in a 640 x 480 window (the default)",
+    {"--windowed", nullptr, "start in a 640 x 480 window, scaled up on a HiDPI desktop (the default)",
      [](CommandLine& cl, std::string_view) { cl.options.fullscreen = false; return true; }},
     {"--seed", "N", "start every game with level seed N (0..12345677) instead of a random one",
      SetSeed},

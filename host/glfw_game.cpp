@@ -186,6 +186,11 @@ void ZuGlfwGame::SetDeviceWindow(int width, int height, int flags) {
   glfwWindowHint(GLFW_DOUBLEBUFFER, (flags & kWindowSingleBuffered) ? GLFW_FALSE : GLFW_TRUE);
   glfwWindowHint(GLFW_SAMPLES, 0);
   glfwWindowHint(GLFW_REFRESH_RATE, 60);
+  // A window's size is asked for in pixels of a screen of scale 1: on a desktop with a larger
+  // content scale (a HiDPI screen, Xft.dpi 192 on X11 gives 2) the window system makes it that
+  // much larger, so the picture covers the area it would at scale 1 instead of a quarter of it.
+  // Fullscreen windows take the monitor's mode and are not affected.
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
 
   _window = glfwCreateWindow(width, height, "Gorbulin", monitor, nullptr);
   if (!_window) {
@@ -194,12 +199,8 @@ void ZuGlfwGame::SetDeviceWindow(int width, int height, int flags) {
   }
   glfwGraphicsSeq += 1;
 
-  if (!fullscreen) {
-    glfwSetWindowPos(_window, (_desktopMode.width - width) / 2, (_desktopMode.height - height) / 2);
-    glfwShowWindow(_window);
-  }
-  // The window system may grant another size than asked for; the device size is what the
-  // framebuffer really has, in pixels.
+  // The window system may grant another size than asked for (a scaled one on a HiDPI
+  // desktop); the device size is what the framebuffer really has, in pixels.
   _windowWidth = width;
   _windowHeight = height;
   _width = width;
@@ -214,6 +215,14 @@ void ZuGlfwGame::SetDeviceWindow(int width, int height, int flags) {
   if (w > 0 && h > 0) {
     _width = w;
     _height = h;
+  }
+  if (!fullscreen) {
+    // Centred by the size it really has; a window larger than the desktop keeps its top-left
+    // corner (and so its title bar) on the screen.
+    const int x = (_desktopMode.width - _windowWidth) / 2;
+    const int y = (_desktopMode.height - _windowHeight) / 2;
+    glfwSetWindowPos(_window, x > 0 ? x : 0, y > 0 ? y : 0);
+    glfwShowWindow(_window);
   }
 
   glfwMakeContextCurrent(_window);

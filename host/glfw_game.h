@@ -36,9 +36,10 @@ class ZuGlfwGame : public ZuLoopGame {
   // choose from; set before Main. Ones that fail to load are left out.
   static inline std::vector<String> windowIconPaths;
 
-  // The fixed-rate loop: creates the 640 x 480 window, starts the game and runs passes until
-  // the window is asked to close for good (a close request from the window system ends the
-  // process through the game instead).
+  // The fixed-rate loop: creates the 640 x 480 window (larger by the desktop's content scale,
+  // see SetDeviceWindow), starts the game and runs passes until the window is asked to close
+  // for good (a close request from the window system ends the process through the game
+  // instead).
   void Run();
   void UpdateEvents() override;
   double GetTime() override;
@@ -55,6 +56,9 @@ class ZuGlfwGame : public ZuLoopGame {
   // differs from the window size in screen coordinates.
   int GetDeviceWidth() override;
   int GetDeviceHeight() override;
+  // Makes the window anew. A window's width and height are those of a screen of scale 1: on a
+  // desktop with a content scale above 1 the window system makes it larger by that scale (1280
+  // x 960 for 640 x 480 at scale 2). A fullscreen window takes the monitor's mode as asked.
   void SetDeviceWindow(int width, int height, int flags) override;
   std::vector<ZuDisplayMode> GetDisplayModes() override;
   std::shared_ptr<ZuDisplayMode> GetDesktopMode() override;

@@ -141,6 +141,7 @@ void InputDevice::EndUpdate() {
 
 int InputDevice::KeyHit(int key) const { return key > 0 && key < kKeyCount ? keyHit[key] : 0; }
 bool InputDevice::KeyDown(int key) const { return key > 0 && key < kKeyCount && keyDown[key]; }
+bool InputDevice::KeyHeld(int key) const { return KeyDown(key) || KeyHit(key) > 0; }
 
 int InputDevice::GetChar() {
   if (charGet >= charPut) return 0;
@@ -168,6 +169,7 @@ namespace input {
 void SetInputDevice(std::shared_ptr<InputDevice> dev) { device = std::move(dev); }
 bool KeyDown(int key) { return device->KeyDown(key); }
 int KeyHit(int key) { return device->KeyHit(key); }
+bool KeyHeld(int key) { return device->KeyHeld(key); }
 int GetChar() { return device->GetChar(); }
 bool MouseDown(int button) { return device->KeyDown(1 + button); }
 float MouseX() { return device->MouseX(); }

@@ -73,6 +73,13 @@ class InputDevice {
   void EndUpdate();
   int KeyHit(int key) const;
   bool KeyDown(int key) const;
+  // Whether the key is down now or was pressed since the last update. A press and its release
+  // that both arrive between two updates (a quick tap, a touchpad's tap-to-click) leave KeyDown
+  // false but read as held here for exactly that one update, so no press is lost; a key held
+  // across updates reads the same as KeyDown. Joystick buttons are polled as a state at the
+  // start of every update, so a press shorter than that is never seen and there is nothing to
+  // latch: for them this is KeyDown.
+  bool KeyHeld(int key) const;
   // The next typed character, or 0 when the queue is empty.
   int GetChar();
   float MouseX() const { return mouseX; }
@@ -90,6 +97,7 @@ inline std::shared_ptr<InputDevice> device;
 void SetInputDevice(std::shared_ptr<InputDevice> dev);
 bool KeyDown(int key);
 int KeyHit(int key);
+bool KeyHeld(int key);
 int GetChar();
 bool MouseDown(int button);
 float MouseX();

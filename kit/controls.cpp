@@ -30,8 +30,10 @@ struct DeviceReading {
   float stickX = 0, stickY = 0;  // main stick after the dead zone
 };
 
+// A key counts as held in an update when it is down or was pressed since the previous update,
+// so a tap shorter than an update still moves the controls once.
 bool AnyDown(const InputDevice& in, std::initializer_list<int> keys) {
-  return std::any_of(keys.begin(), keys.end(), [&](int k) { return in.KeyDown(k); });
+  return std::any_of(keys.begin(), keys.end(), [&](int k) { return in.KeyHeld(k); });
 }
 
 float Flag(bool held) { return held ? 1.0f : 0.0f; }

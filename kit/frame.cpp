@@ -60,15 +60,19 @@ void FunctionKeys(const InputDevice& in) {
   if (in.KeyHit(KEY_F4)) app::EndApp();  // quits at once, status 0
 }
 
+// A button or touch pressed since the previous update counts as held in this one even when it
+// has been let go already (a quick click, a touchpad's tap). A release does not move the
+// pointer, so such a click reads where it was made unless the pointer moved on before the
+// update.
 void PointerAndTouches(const InputDevice& in) {
   const float scale = PointerScale();
-  ZOLT_Touch[PointerDown] = in.KeyDown(KEY_LMB) ? 1.0f : 0.0f;
+  ZOLT_Touch[PointerDown] = in.KeyHeld(KEY_LMB) ? 1.0f : 0.0f;
   ZOLT_Touch[PointerX] = in.MouseX() / scale;
   ZOLT_Touch[PointerY] = in.MouseY() / scale;
   bool touchSeen = false;
   for (int i = 0; i < 10; ++i) {
     float* slot = ZOLT_Touch.data() + 10 * i;
-    if (!in.KeyDown(KEY_TOUCH0 + i)) {
+    if (!in.KeyHeld(KEY_TOUCH0 + i)) {
       slot[TouchHeld] = 0;  // the last position is kept
       continue;
     }

@@ -68,7 +68,8 @@ int Buffer();
 // Sizes the virtual screen to the device, clears it and replays the published records.
 // fixedWidth 0 fits the longer side to ZOLT_TargetSize; above 0 it fixes the virtual width.
 int RenderWorld(int fixedWidth);
-// Toggles between fullscreen at the desktop size and a 640 x 480 window.
+// Toggles between fullscreen at the desktop size and a 640 x 480 window (which the host
+// scales up on a HiDPI desktop).
 int FullscreenFlip();
 // Sets the target clear colour (0..255) and the clear alpha (0..1); the visible colour eases
 // toward it.

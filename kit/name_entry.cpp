@@ -35,7 +35,8 @@ constexpr int kFastRepeat = 2;    // updates between steps once the key has been
 
 bool ValidCharacter(int c) { return c >= kSpace && c <= kTilde; }
 
-bool EnterDown() { return input::device && input::KeyDown(kKeyEnter); }
+// Held as the control table reads keys: down, or pressed since the previous update.
+bool EnterDown() { return input::device && input::KeyHeld(kKeyEnter); }
 
 }  // namespace
 

@@ -207,8 +207,9 @@ int Option(int y, int setting, int row, int icon, const String& label, int low, 
       } else {
         Text(xk, fy + 2 - 2.0f * k, S("."), 1, 1);
       }
-      // Sliding a finger along the marks changes the value at once.
-      if (selected && MouseIn_Centered(xk - 6, fy, 22, 46) == 1) {
+      // Sliding a finger along the marks changes the value at once; a press that selected the
+      // row (pointer state 1) only selects it, however long it is held.
+      if (selected && pointer != 1 && MouseIn_Centered(xk - 6, fy, 22, 46) == 1) {
         pointer = -2;
         if (value != k) {
           value = k;

@@ -57,9 +57,8 @@ e2e_find_window() {
 }
 
 # Presses a key (an X keysym name: Up, Return, Escape, F1 ...), holds it for the given seconds
-# (default 0.25) and lets go for 0.25 s. The game reads whether a key is held once per update,
-# and its menus take a new press only once the last one was let go, so both last several
-# updates.
+# (default 0.25) and lets go for 0.25 s, as a person does. (A press let go within one update
+# counts as well; the menus take a new press only once the last one was let go.)
 e2e_key() {
   xdotool keydown "$1" && sleep "${2:-0.25}" && xdotool keyup "$1" && sleep 0.25 ||
     e2e_fail "xdotool could not press $1"

@@ -20,3 +20,14 @@ set_tests_properties(game_pause_options_window PROPERTIES ENVIRONMENT "${GORBULI
 
 # The game's exchange with the real score server uses the server's library in the test process.
 target_link_libraries(game_online_server_test PRIVATE gorbulin_server)
+
+# Taps and clicks let go at once, through the real program under Xvfb: at the normal dpi the
+# window is 640 x 480, at 144 and 192 dpi (Xft.dpi loaded into the X resources by the script)
+# it is 960 x 720 and 1280 x 960, and every one takes each tap and click.
+foreach(_dpi 96 144 192)
+  add_test(NAME game_quick_taps_window_dpi${_dpi}
+           COMMAND sh -c "exec \"$0\" -a -n $((200 + $$ % 500)) -s '-screen 0 1920x1200x24 -dpi ${_dpi} -noreset' \"$@\""
+                   ${XVFB_RUN} ${CMAKE_CURRENT_LIST_DIR}/quick_taps_window_test.sh $<TARGET_FILE:gorbulin> ${_dpi})
+  set_tests_properties(game_quick_taps_window_dpi${_dpi} PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}"
+                       TIMEOUT 180 RESOURCE_LOCK xvfb)
+endforeach()

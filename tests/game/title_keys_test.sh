@@ -44,8 +44,8 @@ start() {
   fail "the title screen did not show within 60 s (corner $c)"
 }
 
-# One press: held for a number of updates, then let go for as many. The game reads whether a
-# key is down once per update (60 a second), so a press must last longer than one.
+# One press as a person makes it: held for a number of updates (60 a second), then let go for
+# as many. (Presses let go at once are tested by quick_taps_window_test.sh.)
 press() {
   xdotool keydown "$1"
   sleep 0.3

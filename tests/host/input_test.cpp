@@ -146,6 +146,47 @@ TEST(InputDevice, TwoPressesBetweenUpdatesCountTwo) {
   EXPECT_FALSE(in.KeyDown(KEY_SPACE));
 }
 
+TEST(InputDevice, APressSinceTheLastUpdateReadsAsHeldForThatUpdateOnly) {
+  struct Case {
+    const char* name;
+    int key;  // what KeyHeld is asked about
+    void (*press)(InputDevice&);
+    void (*release)(InputDevice&);
+  };
+  const Case cases[] = {
+      {"key", KEY_DOWN, [](InputDevice& in) { in.KeyEvent(ZuGameEvent::KeyDown, KEY_DOWN); },
+       [](InputDevice& in) { in.KeyEvent(ZuGameEvent::KeyUp, KEY_DOWN); }},
+      {"click, read as the first touch", KEY_TOUCH0, [](InputDevice& in) { in.MouseEvent(ZuGameEvent::MouseDown, 0, 3, 4); },
+       [](InputDevice& in) { in.MouseEvent(ZuGameEvent::MouseUp, 0, 3, 4); }},
+      {"second touch", KEY_TOUCH0 + 1, [](InputDevice& in) { in.TouchEvent(ZuGameEvent::TouchDown, 1, 3, 4); },
+       [](InputDevice& in) { in.TouchEvent(ZuGameEvent::TouchUp, 1, 3, 4); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputDevice in;
+    // A tap: pressed and let go between two updates.
+    c.press(in);
+    c.release(in);
+    EXPECT_FALSE(in.KeyDown(c.key));
+    EXPECT_TRUE(in.KeyHeld(c.key));
+    in.EndUpdate();
+    EXPECT_FALSE(in.KeyHeld(c.key));  // for that one update only
+
+    // Held across updates: the same as KeyDown, and let go it reads up at once.
+    c.press(in);
+    for (int update = 0; update < 3; ++update) {
+      EXPECT_TRUE(in.KeyHeld(c.key)) << update;
+      in.EndUpdate();
+    }
+    c.release(in);
+    EXPECT_FALSE(in.KeyHeld(c.key));
+  }
+  InputDevice in;
+  EXPECT_FALSE(in.KeyHeld(0));
+  EXPECT_FALSE(in.KeyHeld(-1));
+  EXPECT_FALSE(in.KeyHeld(512));
+}
+
 TEST(InputDevice, LeftClickMirrorsTheFirstTouch) {
   InputDevice in;
   in.MouseEvent(ZuGameEvent::MouseDown, 0, 12.5f, 40);
