@@ -55,6 +55,21 @@ constexpr Option kOptions[] = {
      [](CommandLine& cl, std::string_view value) { cl.options.scoreUrl = std::string(value); return true; }},
 };
 
+// The parts of the help text around the option list; the man page is made of the same parts.
+constexpr const char* kAbout =
+    "Gorbulin, a sliding-blob puzzle game. Roll the blob over the key, then onto the goal,\n"
+    "before the 61 seconds of a level run out.\n";
+constexpr const char* kKeys =
+    "  arrow keys, W A S D, keypad 8 4 2 6   roll the blob; choose in menus\n"
+    "  Z, J, Space, Enter, left click        confirm\n"
+    "  Escape, Backspace, Delete, `          back; pauses and resumes a game\n"
+    "  F1 frame statistics   F2 screenshot mode   F11 window / fullscreen   F4 quit\n"
+    "  gamepad: d-pad or left stick rolls, A confirms, Back or Start pauses\n";
+constexpr const char* kProfile =
+    "The profile (settings, name, best scores) is the file .kestlestate in the working\n"
+    "directory. The installed launcher starts the game in ${XDG_DATA_HOME:-~/.local/share}/gorbulin,\n"
+    "so the profile is kept there.\n";
+
 const Option* FindOption(std::string_view name) {
   for (const Option& option : kOptions) {
     if (name == option.name) return &option;
@@ -106,13 +121,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
 }
 
 std::string UsageText() {
-  std::string text =
-      "usage: gorbulin [OPTION]...\n"
-      "\n"
-      "Gorbulin, a sliding-blob puzzle game. Roll the blob over the key, then onto the goal,\n"
-      "before the 61 seconds of a level run out.\n"
-      "\n"
-      "Options:\n";
+  std::string text = std::string("usage: gorbulin [OPTION]...\n\n") + kAbout + "\nOptions:\n";
   for (const Option& option : kOptions) {
     std::string left = std::string("  ") + option.name;
     if (option.valueName) left += std::string(" ") + option.valueName;
@@ -120,19 +129,66 @@ std::string UsageText() {
     else left += "  ";
     text += left + option.help + "\n";
   }
-  text +=
-      "\n"
-      "Keys:\n"
-      "  arrow keys, W A S D, keypad 8 4 2 6   roll the blob; choose in menus\n"
-      "  Z, J, Space, Enter, left click        confirm\n"
-      "  Escape, Backspace, Delete, `          back; pauses and resumes a game\n"
-      "  F1 frame statistics   F2 screenshot mode   F11 window / fullscreen   F4 quit\n"
-      "  gamepad: d-pad or left stick rolls, A confirms, Back or Start pauses\n"
-      "\n"
-      "The profile (settings, name, best scores) is the file .kestlestate in the working\n"
-      "directory. The installed launcher starts the game in ${XDG_DATA_HOME:-~/.local/share}/gorbulin,\n"
-      "so the profile is kept there.\n";
+  text += std::string("\nKeys:\n") + kKeys + "\n" + kProfile;
   return text;
+}
+
+std::string ErrorText(const std::string& error) {
+  // The problem quotes what was typed; a control character in it (a newline, an escape
+  // sequence) is shown as "?" so the message stays one plain line.
+  std::string line = error;
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return "gorbulin: " + line + "\nTry 'gorbulin --help' for more information.\n";
+}
+
+namespace {
+
+// Text for a man page: backslashes escaped, a leading dot or quote neutralised, every hyphen
+// written as a minus so that options can be copied from the page, and a grave accent kept as
+// one (roff would print it as an opening quote).
+std::string Roff(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\\') out += "\\e";
+    else if (c == '-') out += "\\-";
+    else if (c == '`') out += "\\(ga";
+    else if ((c == '.' || c == '\'') && (out.empty() || out.back() == '\n')) out += "\\&" + std::string(1, c);
+    else out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ManPageText(std::string_view date) {
+  std::string page = ".TH GORBULIN 6 \"" + std::string(date) + "\" \"gorbulin " GORBULIN_VERSION "\" \"Games\"\n";
+  page +=
+      ".SH NAME\n"
+      "gorbulin \\- a sliding\\-blob puzzle game\n"
+      ".SH SYNOPSIS\n"
+      ".B gorbulin\n"
+      "[\\fIOPTION\\fR]...\n"
+      ".SH DESCRIPTION\n";
+  page += Roff(kAbout);
+  page += ".SH OPTIONS\n";
+  for (const Option& option : kOptions) {
+    page += ".TP\n\\fB" + Roff(option.name) + "\\fR";
+    if (option.valueName) page += " \\fI" + Roff(option.valueName) + "\\fR";
+    page += "\n" + Roff(option.help) + "\n";
+  }
+  // The key list keeps its columns: no filling, no adjusting.
+  page += ".SH KEYS\n.nf\n" + Roff(kKeys) + ".fi\n";
+  page += ".SH FILES\n" + Roff(kProfile);
+  page +=
+      ".SH ENVIRONMENT\n"
+      ".TP\n"
+      ".B GORBULIN_SCORE_URL\n"
+      "the score server's base URL when \\fB\\-\\-score\\-url\\fR is not given (empty: send no scores)\n"
+      ".SH SEE ALSO\n"
+      ".BR gorbulin\\-scores (8)\n";
+  return page;
 }
 
 std::string VersionText() { return std::string("gorbulin ") + GORBULIN_VERSION + "\n"; }

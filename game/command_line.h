@@ -28,5 +28,11 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args);
 std::string UsageText();
 // The --version line.
 std::string VersionText();
+// What the game prints on standard error for a bad command line: the problem on one line, and
+// where to find the usage on the next.
+std::string ErrorText(const std::string& error);
+// The manual page gorbulin(6) in roff, made from the same option table and texts as --help;
+// `date` goes into its header.
+std::string ManPageText(std::string_view date);
 
 }  // namespace game

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
       std::fputs(game::VersionText().c_str(), stdout);
       return 0;
     case game::CommandLine::Action::Error:
-      std::fprintf(stderr, "gorbulin: %s\n\n%s", cl.error.c_str(), game::UsageText().c_str());
+      std::fputs(game::ErrorText(cl.error).c_str(), stderr);
       return 2;
     case game::CommandLine::Action::Run:
       break;

@@ -294,20 +294,48 @@ std::optional<ScoreQuery> ParseQuery(std::string_view query) {
   return out;
 }
 
-std::optional<Payload> ReadRequest(std::string_view query, std::string_view keyword) {
+namespace {
+
+DecodedRequest Fault(DecodedRequest decoded, RequestFault fault, std::string reason) {
+  decoded.fault = fault;
+  decoded.reason = std::move(reason);
+  return decoded;
+}
+
+}  // namespace
+
+DecodedRequest DecodeRequest(std::string_view query, std::string_view keyword, int onlyGame) {
+  DecodedRequest decoded;
   const std::optional<ScoreQuery> parsed = ParseQuery(query);
-  if (!parsed || parsed->score.size() > kMaxPayload * kPlaceholderLength) return std::nullopt;
+  if (!parsed) {
+    return Fault(decoded, RequestFault::kMalformedQuery, "malformed score request: Game and Score are required");
+  }
+  decoded.game = parsed->game;
+  if (onlyGame > 0 && parsed->game != onlyGame) {
+    return Fault(decoded, RequestFault::kOtherGame, "no score table for game " + std::to_string(parsed->game));
+  }
+  if (parsed->score.size() > kMaxPayload * kPlaceholderLength) {
+    return Fault(decoded, RequestFault::kTooLong, "score text too long");
+  }
   KeyTable table{};
-  if (!Rescramble(table, keyword, parsed->game)) return std::nullopt;
+  if (!Rescramble(table, keyword, parsed->game)) {
+    return Fault(decoded, RequestFault::kUndecodable, "no key for game " + std::to_string(parsed->game));
+  }
   // The first reading that gives a valid payload: almost always the plain one.
   for (const std::string& reading : PlaceholderReadings(parsed->score, kMaxReadings)) {
     std::optional<Payload> payload = ParsePayload(Unscramble(table, reading));
-    if (payload) {
-      if (payload->game != parsed->game) return std::nullopt;
-      return payload;
+    if (!payload) continue;
+    if (payload->game != parsed->game) {
+      return Fault(decoded, RequestFault::kGameMismatch, "payload names another game than the request");
     }
+    decoded.payload = std::move(payload);
+    return decoded;
   }
-  return std::nullopt;
+  return Fault(decoded, RequestFault::kUndecodable, "score text does not decode to a valid payload");
+}
+
+std::optional<Payload> ReadRequest(std::string_view query, std::string_view keyword) {
+  return DecodeRequest(query, keyword).payload;
 }
 
 // --- The reply ---

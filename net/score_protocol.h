@@ -9,7 +9,7 @@
 // version, mode and best scores (BuildPayload), scrambles it with the key table of its keyword
 // and game number (Scramble), replaces the characters that would upset a URL by placeholders
 // (EncodePlaceholders) and requests RequestPrefix(game) + that text from the server's base URL.
-// The server reverses the three steps (ReadRequest) and answers with the online best five of
+// The server reverses the three steps (DecodeRequest) and answers with the online best five of
 // every game type (BuildReply), which the game reads hostile-safely (ReadReply).
 #pragma once
 
@@ -119,10 +119,28 @@ struct ScoreQuery {
 // Reads the query of a request ("Game=0527&Score=..."; a leading "?" is allowed). Game must be
 // one to four digits and Score present; otherwise nullopt.
 std::optional<ScoreQuery> ParseQuery(std::string_view query);
+// Why DecodeRequest refused a request.
+enum class RequestFault {
+  kNone,
+  kMalformedQuery,  // Game or Score missing, or Game not one to four digits
+  kOtherGame,       // Game is not the game asked for
+  kTooLong,         // Score longer than any payload could be
+  kUndecodable,     // no reading of Score unscrambles to a valid payload
+  kGameMismatch,    // the payload names another game than the query
+};
+// A decoded request: the payload, or the fault and a one-line reason.
+struct DecodedRequest {
+  std::optional<Payload> payload;
+  RequestFault fault = RequestFault::kNone;
+  std::string reason;  // empty when payload is set
+  int game = 0;        // the query's game number, once the query was read
+};
 // The whole server side of a request: the query read, its Score decoded and unscrambled with
 // the key table of `keyword` and the query's game number, and the payload parsed (the first of
-// the PlaceholderReadings that parses). nullopt when any step fails or the payload names another
-// game than the query.
+// the PlaceholderReadings that parses). `onlyGame` > 0 refuses a query for any other game before
+// decoding. Never throws; any input gives a payload or a fault with its reason.
+DecodedRequest DecodeRequest(std::string_view query, std::string_view keyword, int onlyGame = 0);
+// DecodeRequest's payload, nullopt on any fault.
 std::optional<Payload> ReadRequest(std::string_view query, std::string_view keyword);
 
 // --- The reply ---

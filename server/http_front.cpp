@@ -1,19 +1,24 @@
-// http_front.cpp: accept loop, worker pool, request-head guards, routes and the request log.
+// http_front.cpp: the accepting thread (heads, refusals, the leaderboard from memory), the
+// worker pool (score requests), HTTP framing and the request log.
 #include "server/http_front.h"
 
-#include <httplib.h>
+#include "server/http_head.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <arpa/inet.h>
-
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -21,6 +26,7 @@
 #include <ctime>
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -29,181 +35,88 @@ namespace scoreserver {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Bytes = std::shared_ptr<const std::string>;
 
-// An answer must leave within this; a client that does not read it loses its connection.
-constexpr int kWriteTimeoutMs = 5000;
-// After a refused head, unread request bytes are drained this long before closing, so the
-// close does not reset the connection before the client has read the refusal.
-constexpr int kDrainMs = 500;
+// An answer must be taken by the client within this, or the connection is closed.
+constexpr auto kWriteTimeout = std::chrono::milliseconds(5000);
+// After a refusal (or a request followed by more bytes), what the client still sends is read
+// and thrown away this long before closing, so the close does not reset the connection before
+// the client has read the answer.
+constexpr auto kDrainTime = std::chrono::milliseconds(500);
 constexpr size_t kDrainBytes = 65536;
-// Connections whose head is still arriving; more are closed at once (a flood, not players).
-constexpr size_t kMaxReading = 20000;
+// Score requests waiting for a worker at most; more are answered 503 at once.
+constexpr size_t kMaxQueued = 2048;
+// Shedding is logged at most this often.
+constexpr auto kShedLogInterval = std::chrono::seconds(10);
 
 int64_t UnixMillis() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-int MillisLeft(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left <= 0 ? 0 : static_cast<int>(left);
-}
-
-bool WaitFor(int fd, short events, int timeoutMs) {
-  pollfd p{fd, events, 0};
-  for (;;) {
-    const int rc = ::poll(&p, 1, timeoutMs);
-    if (rc > 0) return true;
-    if (rc == 0 || errno != EINTR) return false;
-  }
-}
-
-// What one request did, for its log line; set on the worker thread that serves it.
-struct RequestLog {
-  Clock::time_point start;
-  std::string peer;
-  std::string note;
+// Who sent a request and since when, for its log line.
+struct Peer {
+  std::string ip;
+  int port = 0;
+  Clock::time_point accepted;
 };
-thread_local RequestLog tLog;
 
-// Control characters and bytes above ASCII in logged text are written as \xNN, so a request
-// cannot forge or break log lines.
-std::string Printable(std::string_view text, size_t limit = 200) {
-  std::string out;
-  for (unsigned char c : text.substr(0, limit)) {
-    if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
-      char code[5];
-      std::snprintf(code, sizeof code, "\\x%02x", c);
-      out += code;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (text.size() > limit) out += "...";
-  return out;
-}
-
-void LogLine(const std::string& request, int status, size_t bytes, const std::string& note) {
+void LogLine(const Peer& peer, const std::string& request, int status, size_t bytes, std::string_view note) {
   const int64_t now = UnixMillis();
   const std::time_t seconds = static_cast<std::time_t>(now / 1000);
   std::tm tm{};
   gmtime_r(&seconds, &tm);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &tm);
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - tLog.start).count();
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - peer.accepted).count();
   char line[1024];
-  std::snprintf(line, sizeof line, "%s.%03dZ %s \"%s\" %d %zu %.1fms %s\n", stamp, static_cast<int>(now % 1000),
-                tLog.peer.c_str(), request.c_str(), status, bytes, ms, Printable(note).c_str());
+  std::snprintf(line, sizeof line, "%s.%03dZ %s:%d \"%s\" %d %zu %.1fms %s\n", stamp, static_cast<int>(now % 1000),
+                peer.ip.c_str(), peer.port, request.c_str(), status, bytes, ms, Printable(note).c_str());
   std::fputs(line, stderr);  // one write per line: lines of parallel requests never interleave
 }
 
-const char* ReasonLine(int status) {
+const char* StatusText(int status) {
   switch (status) {
-    case 400: return "malformed request";
-    case 404: return "no such page";
-    case 405: return "method not allowed";
-    case 408: return "request not received within the deadline";
-    case 413: return "request body not accepted";
-    case 414: return "request line too long";
-    case 431: return "request headers too long";
-    default: return status >= 500 ? "server error" : "request refused";
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 413: return "Content Too Large";
+    case 414: return "URI Too Long";
+    case 422: return "Unprocessable Content";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    default: return status >= 500 ? "Server Error" : "Refused";
   }
 }
 
-// The connection as httplib reads and writes it: first the request head already read, then the
-// socket, every read bounded by the same head deadline.
-class ConnectionStream : public httplib::Stream {
- public:
-  ConnectionStream(int fd, std::string buffered, Clock::time_point deadline, std::string ip, int port)
-      : fd_(fd), buffered_(std::move(buffered)), deadline_(deadline), ip_(std::move(ip)), port_(port) {}
-
-  bool is_readable() const override { return offset_ < buffered_.size() || WaitFor(fd_, POLLIN, MillisLeft(deadline_)); }
-  bool is_writable() const override { return WaitFor(fd_, POLLOUT, kWriteTimeoutMs); }
-
-  ssize_t read(char* ptr, size_t size) override {
-    if (offset_ < buffered_.size()) {
-      const size_t n = std::min(size, buffered_.size() - offset_);
-      std::memcpy(ptr, buffered_.data() + offset_, n);
-      offset_ += n;
-      return static_cast<ssize_t>(n);
-    }
-    if (!WaitFor(fd_, POLLIN, MillisLeft(deadline_))) return -1;
-    for (;;) {
-      const ssize_t n = ::recv(fd_, ptr, size, 0);
-      if (n >= 0 || errno != EINTR) return n;
-    }
+// The whole answer as it goes on the wire; `headOnly` for HEAD leaves the body out, `keepAlive`
+// leaves the connection open for the client's next request.
+std::string Frame(const Answer& answer, bool headOnly, bool keepAlive = false) {
+  std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " " + StatusText(answer.status) + "\r\n";
+  if (answer.contentType.rfind("text/html", 0) == 0) {
+    // The page is static text: no script, no frames, nothing fetched from elsewhere.
+    out += "Content-Security-Policy: default-src 'none'; style-src 'unsafe-inline'\r\n";
+    out += "X-Content-Type-Options: nosniff\r\n";
   }
+  if (answer.status == 405) out += "Allow: GET, HEAD\r\n";
+  out += std::string("Cache-Control: no-store\r\nConnection: ") + (keepAlive ? "keep-alive" : "close") +
+         "\r\nContent-Length: " + std::to_string(answer.body.size()) +
+         "\r\nContent-Type: " + answer.contentType + "\r\n\r\n";
+  if (!headOnly) out += answer.body;
+  return out;
+}
 
-  ssize_t write(const char* ptr, size_t size) override {
-    if (!is_writable()) return -1;
-    for (;;) {
-      const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
-      if (n >= 0 || errno != EINTR) return n;
-    }
-  }
-
-  void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    ip = ip_;
-    port = port_;
-  }
-  void get_local_ip_and_port(std::string& ip, int& port) const override {
-    ip.clear();
-    port = 0;
-  }
-  socket_t socket() const override { return fd_; }
-
- private:
-  int fd_;
-  std::string buffered_;
-  size_t offset_ = 0;
-  Clock::time_point deadline_;
-  std::string ip_;
-  int port_;
-};
-
-// httplib's parsing, routing and answer writing, fed one connection at a time.
-class Router : public httplib::Server {
- public:
-  explicit Router(ScoreService& service) {
-    set_payload_max_length(4096);  // the game sends no body; nothing else needs one
-    const auto score = [&service](const httplib::Request& req, httplib::Response& res) {
-      const size_t q = req.target.find('?');
-      const std::string_view query = q == std::string::npos ? std::string_view() : std::string_view(req.target).substr(q + 1);
-      Apply(service.Score(query, req.remote_addr, UnixMillis()), res);
-    };
-    // The game appends Scores.php to its base URL, which may carry a path of its own.
-    Get(R"((/[^/?]+)*/Scores\.php)", score);
-    Get("/", [&service](const httplib::Request&, httplib::Response& res) { Apply(service.Page(), res); });
-    Get("/scores.json", [&service](const httplib::Request&, httplib::Response& res) { Apply(service.Json(), res); });
-    set_error_handler([](const httplib::Request&, httplib::Response& res) {
-      if (res.body.empty()) {
-        tLog.note = ReasonLine(res.status);
-        res.set_content(tLog.note + "\n", "text/plain; charset=utf-8");
-      }
-    });
-    set_logger([](const httplib::Request& req, const httplib::Response& res) {
-      LogLine(Printable(req.method, 16) + " " + Printable(req.path), res.status, res.body.size(), tLog.note);
-    });
-  }
-
-  void Serve(httplib::Stream& stream) {
-    bool closed = false;
-    process_request(stream, /*close_connection=*/true, closed, [](httplib::Request&) {});
-  }
-
- private:
-  static void Apply(const Answer& answer, httplib::Response& res) {
-    res.status = answer.status;
-    tLog.note = answer.note;
-    if (answer.contentType.rfind("text/html", 0) == 0) {
-      // The page is static text: no script, no frames, nothing fetched from elsewhere.
-      res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-      res.set_header("X-Content-Type-Options", "nosniff");
-    }
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(answer.body, answer.contentType.c_str());
-  }
-};
+Answer Refusal(int status, std::string reason) {
+  Answer answer;
+  answer.status = status;
+  answer.body = reason + "\n";
+  answer.note = std::move(reason);
+  return answer;
+}
 
 std::string PeerText(const sockaddr_storage& addr, int& port) {
   char host[INET6_ADDRSTRLEN] = "?";
@@ -220,116 +133,634 @@ std::string PeerText(const sockaddr_storage& addr, int& port) {
   return host;
 }
 
+// Sends what the socket takes now without waiting; false when the connection failed.
+bool SendSome(int fd, const std::string& bytes, size_t& offset) {
+  while (offset < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + offset, bytes.size() - offset, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      offset += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 struct HttpFront::Impl {
-  Impl(ScoreService& service, FrontOptions opts) : router(service), options(std::move(opts)) {}
+  Impl(ScoreService& s, FrontOptions opts) : service(s), options(std::move(opts)) {}
 
-  struct Connection {
+  // A request a worker answers: it owns the descriptor until it closes it or hands it back.
+  struct Job {
     int fd = -1;
-    std::string ip;
-    int port = 0;
-    Clock::time_point accepted;
-    std::string head;     // the bytes read so far
-    uint64_t serial = 0;  // tells a connection from a later one on the same descriptor
-    int refusal = 0;      // a 4xx status when the head broke a limit, else 0
-    std::string reason;   // why, one line
+    Peer peer;
+    Request request;
+    bool drain = false;  // bytes followed the head: read them away before closing
+    std::string next;    // with keep-alive: those bytes, the start of the next request
+  };
+  // An answer a worker could not send at once, for the accepting thread to finish.
+  struct Unsent {
+    int fd = -1;
+    Peer peer;
+    Bytes bytes;
+    size_t offset = 0;
+    bool drain = false;
+    bool keepAlive = false;
+    std::string next;
   };
 
-  Router router;
+  ScoreService& service;
   FrontOptions options;
   int listenFd = -1;
   int stopFd = -1;
+  int wakeFd = -1;  // workers signal unsent answers through it
 
   std::mutex mutex;
   std::condition_variable ready;
-  std::deque<Connection> jobs;  // complete heads and refusals for the workers
+  std::deque<Job> jobs;
+  std::vector<Unsent> unsent;
   bool closing = false;
 
-  void Hand(Connection c) {
+  // Sends the answer, or as much as the socket takes, and hands the rest (or the draining) to
+  // the accepting thread.
+  void Deliver(Job& job, Bytes bytes) {
+    size_t offset = 0;
+    const bool alive = SendSome(job.fd, *bytes, offset);
+    const bool keepAlive = job.request.keepAlive && alive;
+    if (!alive || (offset == bytes->size() && !job.drain && !keepAlive)) {
+      ::close(job.fd);
+      return;
+    }
     {
       std::lock_guard<std::mutex> lock(mutex);
-      jobs.push_back(std::move(c));
+      unsent.push_back({job.fd, job.peer, std::move(bytes), offset, job.drain && !keepAlive, keepAlive,
+                        std::move(job.next)});
     }
-    ready.notify_one();
+    const uint64_t one = 1;
+    (void)!::write(wakeFd, &one, sizeof one);
   }
 
-  // Refuses a request whose head broke a limit: a one-line reason, then a graceful close.
-  void Refuse(const Connection& c) {
-    const std::string body = c.reason + "\n";
-    const char* text = c.refusal == 408 ? "Request Timeout" : c.refusal == 414 ? "URI Too Long"
-                                                                                 : "Request Header Fields Too Large";
-    const std::string reply = "HTTP/1.1 " + std::to_string(c.refusal) + " " + text +
-                              "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    if (WaitFor(c.fd, POLLOUT, kWriteTimeoutMs)) ::send(c.fd, reply.data(), reply.size(), MSG_NOSIGNAL);
-    ::shutdown(c.fd, SHUT_WR);
-    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kDrainMs);
-    char sink[4096];
-    size_t drained = 0;
-    while (drained < kDrainBytes && WaitFor(c.fd, POLLIN, MillisLeft(until))) {
-      const ssize_t n = ::recv(c.fd, sink, sizeof sink, 0);
-      if (n <= 0) break;
-      drained += static_cast<size_t>(n);
+  void Serve(Job& job) {
+    Answer answer;
+    if (job.request.route == Route::kScore) {
+      const size_t q = job.request.target.find('?');
+      const std::string_view query = q == std::string::npos ? std::string_view()
+                                                            : std::string_view(job.request.target).substr(q + 1);
+      answer = service.Score(query, job.peer.ip, UnixMillis());
+    } else if (job.request.route == Route::kPage) {
+      answer = service.Page();
+    } else {
+      answer = service.Json();
     }
-    LogLine("-", c.refusal, body.size(), c.reason);
-  }
-
-  // Checks the head read so far: 1 complete, 0 needs more, -1 refused (status and reason set).
-  int Judge(Connection& c) const {
-    const std::string& head = c.head;
-    const size_t lineEnd = head.find('\n');
-    const size_t lineLength = lineEnd == std::string::npos ? head.size()
-                              : (lineEnd > 0 && head[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd);
-    if (lineLength > options.maxRequestLine) {
-      c.refusal = 414;
-      c.reason = "request line longer than " + std::to_string(options.maxRequestLine) + " bytes";
-      return -1;
-    }
-    if (lineEnd != std::string::npos &&
-        (head.find("\r\n\r\n") != std::string::npos || head.find("\n\n") != std::string::npos)) {
-      return 1;
-    }
-    if (head.size() > options.maxHead) {
-      c.refusal = 431;
-      c.reason = "request head longer than " + std::to_string(options.maxHead) + " bytes";
-      return -1;
-    }
-    return 0;
-  }
-
-  void Serve(Connection& c) {
-    tLog.start = c.accepted;
-    tLog.peer = c.ip + ":" + std::to_string(c.port);
-    tLog.note.clear();
-    if (c.refusal) return Refuse(c);
-    const Clock::time_point deadline = c.accepted + std::chrono::milliseconds(options.headDeadlineMs);
-    ConnectionStream stream(c.fd, std::move(c.head), deadline, c.ip, c.port);
-    router.Serve(stream);
+    // Only an answer the client can rely on keeps the connection: not a refusal or a failure.
+    job.request.keepAlive = job.request.keepAlive && answer.status == 200;
+    auto bytes = std::make_shared<const std::string>(Frame(answer, job.request.headOnly, job.request.keepAlive));
+    LogLine(job.peer, job.request.logText, answer.status, answer.body.size(), answer.note);
+    Deliver(job, std::move(bytes));
   }
 
   void Worker() {
     for (;;) {
-      Connection c;
+      Job job;
       {
         std::unique_lock<std::mutex> lock(mutex);
         ready.wait(lock, [&] { return closing || !jobs.empty(); });
         if (jobs.empty()) return;
-        c = std::move(jobs.front());
+        job = std::move(jobs.front());
         jobs.pop_front();
       }
-      Serve(c);
-      ::close(c.fd);
+      Serve(job);
     }
   }
+
+  // Queues a job; false when too many wait already.
+  bool Hand(Job job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (jobs.size() >= kMaxQueued) return false;
+      jobs.push_back(std::move(job));
+    }
+    ready.notify_one();
+    return true;
+  }
 };
+
+namespace {
+
+// The accepting thread's state: every open connection it watches, in one of three stages.
+class Loop {
+ public:
+  explicit Loop(HttpFront::Impl& s) : s_(s) {}
+  ~Loop();
+  Loop(const Loop&) = delete;
+  Loop& operator=(const Loop&) = delete;
+  // Serves until Stop(), then closes what is not an answer on its way.
+  void Run();
+  // After the workers are done: gives the answers on their way, also those the workers could
+  // not send at once, until `until` to leave, and closes every connection.
+  void Finish(Clock::time_point until);
+
+ private:
+  enum class Stage { kReading, kWriting, kDraining };
+  struct Conn {
+    Peer peer;
+    Stage stage = Stage::kReading;
+    uint64_t serial = 0;  // tells a connection from a later one on the same descriptor
+    // Reading: the head so far and how far it was scanned.
+    std::string head;
+    size_t scanned = 0;
+    size_t lineStart = 0;
+    bool requestLineDone = false;
+    size_t headEnd = 0;
+    // Writing: the answer and how much of it left; draining afterwards or not.
+    Bytes out;
+    size_t offset = 0;
+    bool drain = false;
+    bool keepAlive = false;  // after the answer, wait for the next request
+    std::string next;        // bytes of the next request that came with this one
+    int served = 0;          // requests answered on this connection
+    size_t drained = 0;
+    uint32_t watching = 0;   // the epoll events asked for, 0 when not in the set
+  };
+  // Each stage's time limit is the same for all its connections, so its deadlines fall in the
+  // order they were set: one queue per stage, oldest first.
+  struct Deadline {
+    Clock::time_point at;
+    int fd;
+    uint64_t serial;
+  };
+
+  void Accept();
+  void Track(int fd, Peer peer);
+  void OnReadable(int fd, Conn& c);
+  int Scan(Conn& c, int& status, std::string& reason) const;
+  void Dispatch(int fd, Conn& c);
+  void Refuse(int fd, Conn& c, int status, const std::string& reason, const std::string& request = "-");
+  void StartWrite(int fd, Conn& c, Bytes bytes, bool drain);
+  void ContinueWrite(int fd, Conn& c);
+  void Drain(int fd, Conn& c);
+  void Close(int fd);
+  void ReleaseHead(Conn& c);
+  void TakeUnsent();
+  void Expire(Clock::time_point now);
+  void Shed(Clock::time_point now);
+  bool Live(const Deadline& d, Stage stage);
+  void Watch(int fd, Conn& c, uint32_t events);
+  void Serve(int fd, Conn& c, const Request& request, const Leaderboard& board);
+  void AwaitNext(int fd, Conn& c);
+
+  HttpFront::Impl& s_;
+  int ep_ = -1;
+  int spareFd_ = -1;  // given up to accept and close a connection when out of descriptors
+  std::unordered_map<int, Conn> conns_;
+  std::deque<Deadline> reading_, writing_, draining_;
+  uint64_t serials_ = 0;
+  size_t headBytes_ = 0;  // memory the unfinished heads hold (their buffers' capacity)
+  size_t shed_ = 0;       // connections closed to keep within the caps, not yet logged
+  Clock::time_point shedLogged_{};
+  // The leaderboard as framed for the wire, made again when its content changes.
+  uint64_t framedVersion_ = 0;
+  Bytes framedPage_[2], framedJson_[2];  // [1]: keeping the connection open
+};
+
+void Loop::Watch(int fd, Conn& c, uint32_t events) {
+  if (c.watching == events) return;
+  c.watching = events;
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.fd = fd;
+  if (epoll_ctl(ep_, EPOLL_CTL_MOD, fd, &ev) != 0) epoll_ctl(ep_, EPOLL_CTL_ADD, fd, &ev);
+}
+
+bool Loop::Live(const Deadline& d, Stage stage) {
+  auto it = conns_.find(d.fd);
+  return it != conns_.end() && it->second.serial == d.serial && it->second.stage == stage;
+}
+
+void Loop::ReleaseHead(Conn& c) {
+  headBytes_ -= c.head.capacity();
+  std::string().swap(c.head);
+}
+
+void Loop::Close(int fd) {
+  auto it = conns_.find(fd);
+  if (it != conns_.end()) {
+    if (it->second.stage == Stage::kReading) ReleaseHead(it->second);
+    conns_.erase(it);
+  }
+  ::close(fd);  // also leaves the epoll set
+}
+
+void Loop::Track(int fd, Peer peer) {
+  Conn& c = conns_[fd];
+  c = Conn{};
+  c.peer = std::move(peer);
+  c.serial = ++serials_;
+}
+
+void Loop::Accept() {
+  for (int accepted = 0; accepted < 64; ++accepted) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    const int fd = ::accept4(s_.listenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if ((errno == EMFILE || errno == ENFILE) && spareFd_ >= 0) {
+        // Out of descriptors: take the waiting connection and close it, or the listening
+        // socket would stay readable and the loop would spin.
+        ::close(spareFd_);
+        const int dropped = ::accept4(s_.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (dropped >= 0) ::close(dropped);
+        spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ++shed_;
+        continue;
+      }
+      return;  // none left
+    }
+    if (conns_.size() >= s_.options.maxConnections) {
+      ::close(fd);
+      ++shed_;
+      continue;
+    }
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    Peer p;
+    p.ip = PeerText(peer, p.port);
+    p.accepted = Clock::now();
+    Track(fd, std::move(p));
+    Conn& c = conns_[fd];
+    headBytes_ += c.head.capacity();  // released with the head
+    reading_.push_back({c.peer.accepted + std::chrono::milliseconds(s_.options.headDeadlineMs), fd, c.serial});
+    Watch(fd, c, EPOLLIN | EPOLLRDHUP);
+    OnReadable(fd, c);  // the request often came with the connection
+  }
+}
+
+// Scans the bytes that arrived since the last call: 1 when the head is complete (headEnd set),
+// 0 when more is needed, -1 when it broke a limit (status and reason set). Each byte is looked at
+// once, however the head is cut into pieces.
+int Loop::Scan(Conn& c, int& status, std::string& reason) const {
+  const FrontOptions& o = s_.options;
+  const std::string& head = c.head;
+  for (size_t i = c.scanned; i < head.size(); ++i) {
+    if (head[i] != '\n') continue;
+    size_t length = i - c.lineStart;
+    if (length > 0 && head[i - 1] == '\r') --length;
+    if (!c.requestLineDone) {
+      if (length > o.maxRequestLine) {
+        status = 414;
+        reason = "request line longer than " + std::to_string(o.maxRequestLine) + " bytes";
+        return -1;
+      }
+      c.requestLineDone = length > 0;  // blank lines before the request line are skipped
+    } else if (length == 0) {
+      c.scanned = c.headEnd = i + 1;
+      if (c.headEnd > o.maxHead) break;
+      return 1;
+    }
+    c.lineStart = i + 1;
+  }
+  c.scanned = head.size();
+  if (!c.requestLineDone) {
+    size_t length = head.size() - c.lineStart;
+    if (length > 0 && head.back() == '\r') --length;  // the line end may be half there
+    if (length > o.maxRequestLine) {
+      status = 414;
+      reason = "request line longer than " + std::to_string(o.maxRequestLine) + " bytes";
+      return -1;
+    }
+  }
+  if (head.size() > o.maxHead) {
+    status = 431;
+    reason = "request head longer than " + std::to_string(o.maxHead) + " bytes";
+    return -1;
+  }
+  return 0;
+}
+
+void Loop::OnReadable(int fd, Conn& c) {
+  const size_t limit = s_.options.maxHead + 1;  // one byte past a head that may be whole
+  for (;;) {
+    char chunk[4096];
+    const size_t room = std::min(sizeof chunk, limit - c.head.size());
+    const ssize_t got = ::recv(fd, chunk, room, 0);
+    if (got > 0) {
+      const size_t before = c.head.capacity();
+      c.head.append(chunk, static_cast<size_t>(got));
+      headBytes_ += c.head.capacity() - before;
+      int status = 0;
+      std::string reason;
+      const int verdict = Scan(c, status, reason);
+      if (verdict > 0) return Dispatch(fd, c);
+      if (verdict < 0) return Refuse(fd, c, status, reason);
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (!c.head.empty()) LogLine(c.peer, "-", 400, 0, "client closed before the request was complete");
+    return Close(fd);
+  }
+}
+
+void Loop::Refuse(int fd, Conn& c, int status, const std::string& reason, const std::string& request) {
+  const Answer answer = Refusal(status, reason);
+  LogLine(c.peer, request, status, answer.body.size(), reason);
+  c.keepAlive = false;
+  StartWrite(fd, c, std::make_shared<const std::string>(Frame(answer, false)), true);
+}
+
+void Loop::Serve(int fd, Conn& c, const Request& request, const Leaderboard& board) {
+  if (board.version != framedVersion_ || !framedPage_[0]) {
+    for (int keep = 0; keep < 2; ++keep) {
+      framedPage_[keep] = std::make_shared<const std::string>(Frame(board.page, false, keep));
+      framedJson_[keep] = std::make_shared<const std::string>(Frame(board.json, false, keep));
+    }
+    framedVersion_ = board.version;
+  }
+  const bool page = request.route == Route::kPage;
+  const Answer& answer = page ? board.page : board.json;
+  Bytes bytes = page ? framedPage_[request.keepAlive] : framedJson_[request.keepAlive];
+  if (request.headOnly) bytes = std::make_shared<const std::string>(Frame(answer, true, request.keepAlive));
+  LogLine(c.peer, request.logText, answer.status, answer.body.size(), answer.note);
+  const bool more = c.head.size() > c.headEnd;
+  if (request.keepAlive) {
+    c.next = c.head.substr(c.headEnd);
+    c.keepAlive = true;
+    StartWrite(fd, c, std::move(bytes), false);
+    return;
+  }
+  StartWrite(fd, c, std::move(bytes), more);
+}
+
+// After an answer on a connection kept open: back to reading, with a new deadline for the next
+// head (a connection that sends none is closed quietly when it passes).
+void Loop::AwaitNext(int fd, Conn& c) {
+  c.stage = Stage::kReading;
+  c.keepAlive = false;
+  c.head.swap(c.next);
+  std::string().swap(c.next);
+  headBytes_ += c.head.capacity();
+  c.scanned = c.lineStart = c.headEnd = 0;
+  c.requestLineDone = false;
+  c.serial = ++serials_;
+  c.peer.accepted = Clock::now();
+  ++c.served;
+  reading_.push_back({c.peer.accepted + std::chrono::milliseconds(s_.options.headDeadlineMs), fd, c.serial});
+  Watch(fd, c, EPOLLIN | EPOLLRDHUP);
+  if (c.head.empty()) return;
+  int status = 0;
+  std::string reason;
+  const int verdict = Scan(c, status, reason);
+  if (verdict > 0) return Dispatch(fd, c);
+  if (verdict < 0) return Refuse(fd, c, status, reason);
+}
+
+void Loop::Dispatch(int fd, Conn& c) {
+  Request request;
+  std::string reason;
+  const int status = ParseRequestHead(std::string_view(c.head).substr(0, c.headEnd), request, reason);
+  if (status != 0) return Refuse(fd, c, status, reason, request.logText.empty() ? "-" : request.logText);
+  const bool more = c.head.size() > c.headEnd;
+  if (request.route == Route::kPage || request.route == Route::kJson) {
+    if (const std::shared_ptr<const Leaderboard> board = s_.service.CachedLeaderboard()) {
+      return Serve(fd, c, request, *board);
+    }
+  }
+  // A worker answers it: the descriptor leaves this loop until the worker hands it back.
+  HttpFront::Impl::Job job;
+  job.fd = fd;
+  job.peer = c.peer;
+  job.request = std::move(request);
+  job.drain = more;
+  if (job.request.keepAlive) job.next = c.head.substr(c.headEnd);
+  const std::string logText = job.request.logText;
+  // Out of the epoll set before a worker may close the descriptor and its number be reused.
+  epoll_ctl(ep_, EPOLL_CTL_DEL, fd, nullptr);
+  if (!s_.Hand(std::move(job))) return Refuse(fd, c, 503, "too many requests waiting; try again later", logText);
+  ReleaseHead(c);
+  conns_.erase(fd);
+}
+
+void Loop::StartWrite(int fd, Conn& c, Bytes bytes, bool drain) {
+  if (c.stage == Stage::kReading) ReleaseHead(c);
+  c.stage = Stage::kWriting;
+  c.out = std::move(bytes);
+  c.offset = 0;
+  c.drain = drain;
+  writing_.push_back({Clock::now() + kWriteTimeout, fd, c.serial});
+  ContinueWrite(fd, c);
+}
+
+void Loop::ContinueWrite(int fd, Conn& c) {
+  if (!SendSome(fd, *c.out, c.offset)) return Close(fd);
+  if (c.offset < c.out->size()) return Watch(fd, c, EPOLLOUT);
+  c.out.reset();
+  if (c.keepAlive) return AwaitNext(fd, c);
+  if (!c.drain) return Close(fd);
+  // The answer is out: say so with a FIN, then read what the client still sends for a moment.
+  ::shutdown(fd, SHUT_WR);
+  c.stage = Stage::kDraining;
+  c.drained = 0;
+  draining_.push_back({Clock::now() + kDrainTime, fd, c.serial});
+  Watch(fd, c, EPOLLIN | EPOLLRDHUP);
+  Drain(fd, c);
+}
+
+void Loop::Drain(int fd, Conn& c) {
+  char sink[4096];
+  for (;;) {
+    const ssize_t n = ::recv(fd, sink, sizeof sink, 0);
+    if (n > 0) {
+      c.drained += static_cast<size_t>(n);
+      if (c.drained >= kDrainBytes) return Close(fd);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    return Close(fd);
+  }
+}
+
+void Loop::TakeUnsent() {
+  uint64_t count = 0;
+  (void)!::read(s_.wakeFd, &count, sizeof count);
+  std::vector<HttpFront::Impl::Unsent> taken;
+  {
+    std::lock_guard<std::mutex> lock(s_.mutex);
+    taken.swap(s_.unsent);
+  }
+  for (HttpFront::Impl::Unsent& u : taken) {
+    Track(u.fd, std::move(u.peer));
+    Conn& c = conns_[u.fd];
+    c.stage = Stage::kWriting;
+    c.out = std::move(u.bytes);
+    c.offset = u.offset;
+    c.drain = u.drain;
+    c.keepAlive = u.keepAlive;
+    c.next = std::move(u.next);
+    writing_.push_back({Clock::now() + kWriteTimeout, u.fd, c.serial});
+    ContinueWrite(u.fd, c);
+  }
+}
+
+void Loop::Expire(Clock::time_point now) {
+  while (!reading_.empty() && reading_.front().at <= now) {
+    const Deadline d = reading_.front();
+    reading_.pop_front();
+    if (!Live(d, Stage::kReading)) continue;
+    Conn& c = conns_[d.fd];
+    if (c.head.empty()) {
+      if (c.served == 0) LogLine(c.peer, "-", 408, 0, "no request within the deadline; closed");
+      Close(d.fd);
+    } else {
+      Refuse(d.fd, c, 408, "request not complete within " + std::to_string(s_.options.headDeadlineMs / 1000) +
+                                " seconds");
+    }
+  }
+  for (auto* queue : {&writing_, &draining_}) {
+    const Stage stage = queue == &writing_ ? Stage::kWriting : Stage::kDraining;
+    while (!queue->empty() && queue->front().at <= now) {
+      const Deadline d = queue->front();
+      queue->pop_front();
+      if (Live(d, stage)) Close(d.fd);
+    }
+  }
+}
+
+// Keeps the unfinished heads within their memory: the oldest go first (a player's request
+// arrives in one piece; a head that has been arriving for long is a slow client or a flood).
+void Loop::Shed(Clock::time_point now) {
+  const size_t cap = s_.options.headMemory;
+  if (headBytes_ > cap) {
+    const size_t target = cap - cap / 8;
+    while (headBytes_ > target && !reading_.empty()) {
+      const Deadline d = reading_.front();
+      reading_.pop_front();
+      if (!Live(d, Stage::kReading)) continue;
+      Close(d.fd);
+      ++shed_;
+    }
+  }
+  if (shed_ > 0 && now - shedLogged_ >= kShedLogInterval) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "gorbulin-scores: shedding load: closed %zu connections to stay within %zu connections and "
+                  "%zu MiB of unfinished requests\n",
+                  shed_, s_.options.maxConnections, cap >> 20);
+    std::fputs(line, stderr);
+    shed_ = 0;
+    shedLogged_ = now;
+  }
+}
+
+void Loop::Run() {
+  ep_ = epoll_create1(EPOLL_CLOEXEC);
+  spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  for (int fd : {s_.listenFd, s_.stopFd, s_.wakeFd}) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    epoll_ctl(ep_, EPOLL_CTL_ADD, fd, &ev);
+  }
+  bool stopping = false;
+  epoll_event events[256];
+  while (!stopping) {
+    Clock::time_point next = Clock::time_point::max();
+    for (auto* queue : {&reading_, &writing_, &draining_}) {
+      if (!queue->empty()) next = std::min(next, queue->front().at);
+    }
+    int timeout = -1;
+    if (next != Clock::time_point::max()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+      timeout = left < 0 ? 0 : static_cast<int>(left) + 1;  // rounded up: no spinning just before it
+    }
+    const int n = epoll_wait(ep_, events, 256, timeout);
+    if (n < 0 && errno != EINTR) break;
+    for (int i = 0; i < n; ++i) {
+      const int fd = events[i].data.fd;
+      if (fd == s_.stopFd) {
+        stopping = true;
+      } else if (fd == s_.listenFd) {
+        Accept();
+      } else if (fd == s_.wakeFd) {
+        TakeUnsent();
+      } else {
+        auto it = conns_.find(fd);
+        if (it == conns_.end()) continue;
+        Conn& c = it->second;
+        if (c.stage == Stage::kReading) {
+          OnReadable(fd, c);
+        } else if (c.stage == Stage::kWriting) {
+          ContinueWrite(fd, c);
+        } else {
+          Drain(fd, c);
+        }
+      }
+    }
+    const Clock::time_point now = Clock::now();
+    Expire(now);
+    Shed(now);
+  }
+
+  // No new connections; heads still arriving are dropped, the requests the workers hold are
+  // answered, answers on their way get a last second to leave.
+  ::close(s_.listenFd);
+  s_.listenFd = -1;
+  for (auto it = conns_.begin(); it != conns_.end();) {
+    if (it->second.stage == Stage::kWriting) {
+      ++it;
+      continue;
+    }
+    epoll_ctl(ep_, EPOLL_CTL_DEL, it->first, nullptr);
+    ::close(it->first);
+    it = conns_.erase(it);
+  }
+  headBytes_ = 0;
+  {
+    std::lock_guard<std::mutex> lock(s_.mutex);
+    s_.closing = true;
+  }
+  s_.ready.notify_all();
+}
+
+void Loop::Finish(Clock::time_point until) {
+  std::vector<HttpFront::Impl::Unsent> rest;
+  {
+    std::lock_guard<std::mutex> lock(s_.mutex);
+    rest.swap(s_.unsent);
+  }
+  for (auto& [fd, c] : conns_) {
+    if (c.stage == Stage::kWriting) rest.push_back({fd, c.peer, c.out, c.offset, false, false, ""});
+  }
+  conns_.clear();
+  for (HttpFront::Impl::Unsent& u : rest) {
+    while (u.offset < u.bytes->size() && Clock::now() < until) {
+      pollfd p{u.fd, POLLOUT, 0};
+      if (::poll(&p, 1, 100) < 0 && errno != EINTR) break;
+      if (!SendSome(u.fd, *u.bytes, u.offset)) break;
+    }
+    ::close(u.fd);
+  }
+}
+
+Loop::~Loop() {
+  for (auto& entry : conns_) ::close(entry.first);
+  if (ep_ >= 0) ::close(ep_);
+  if (spareFd_ >= 0) ::close(spareFd_);
+}
+
+}  // namespace
 
 HttpFront::HttpFront(ScoreService& service, FrontOptions options)
     : impl_(std::make_unique<Impl>(service, std::move(options))) {}
 
 HttpFront::~HttpFront() {
-  if (impl_->listenFd >= 0) ::close(impl_->listenFd);
-  if (impl_->stopFd >= 0) ::close(impl_->stopFd);
+  for (int fd : {impl_->listenFd, impl_->stopFd, impl_->wakeFd}) {
+    if (fd >= 0) ::close(fd);
+  }
 }
 
 bool HttpFront::Listen(std::string& error) {
@@ -367,155 +798,25 @@ bool HttpFront::Listen(std::string& error) {
   getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
   PeerText(bound, boundPort_);
   impl_->listenFd = fd;
-  impl_->stopFd = eventfd(0, EFD_CLOEXEC);
+  impl_->stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  impl_->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  // Every connection is a descriptor: allow as many as the system lets this process have.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
   return true;
 }
 
-// The accepting thread also reads every request head, without blocking, from all connections
-// at once: a client that sends half a request and waits holds a buffer until its deadline, never
-// a worker. Only complete heads (and refusals) reach the workers.
 void HttpFront::Run() {
   Impl& s = *impl_;
   std::vector<std::thread> workers;
   for (int i = 0; i < std::max(1, s.options.threads); ++i) workers.emplace_back([&s] { s.Worker(); });
-
-  const int ep = epoll_create1(EPOLL_CLOEXEC);
-  epoll_event ev{};
-  ev.events = EPOLLIN;
-  ev.data.fd = s.listenFd;
-  epoll_ctl(ep, EPOLL_CTL_ADD, s.listenFd, &ev);
-  ev.data.fd = s.stopFd;
-  epoll_ctl(ep, EPOLL_CTL_ADD, s.stopFd, &ev);
-
-  std::unordered_map<int, Impl::Connection> reading;
-  // Deadlines fall in accept order, so the oldest connection is always at the front. The serial
-  // keeps a deadline from applying to a later connection that reuses the descriptor.
-  struct Deadline {
-    Clock::time_point at;
-    int fd;
-    uint64_t serial;
-  };
-  std::deque<Deadline> deadlines;
-  uint64_t serials = 0;
-  const auto live = [&](const Deadline& d) {
-    auto it = reading.find(d.fd);
-    return it != reading.end() && it->second.serial == d.serial;
-  };
-  const auto release = [&](int fd, bool toWorker) {
-    epoll_ctl(ep, EPOLL_CTL_DEL, fd, nullptr);
-    auto it = reading.find(fd);
-    Impl::Connection c = std::move(it->second);
-    reading.erase(it);
-    if (!toWorker) {
-      ::close(fd);
-      return;
-    }
-    const int flags = fcntl(fd, F_GETFL);
-    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);  // the workers read and write with poll and a deadline
-    s.Hand(std::move(c));
-  };
-
-  bool stopping = false;
-  epoll_event events[64];
-  while (!stopping) {
-    int timeout = -1;
-    while (!deadlines.empty() && !live(deadlines.front())) deadlines.pop_front();
-    // Rounded up, so the wait does not end just before the deadline and spin.
-    if (!deadlines.empty()) timeout = MillisLeft(deadlines.front().at) + 1;
-    const int n = epoll_wait(ep, events, 64, timeout);
-    if (n < 0 && errno != EINTR) break;
-    for (int i = 0; i < n; ++i) {
-      const int fd = events[i].data.fd;
-      if (fd == s.stopFd) {
-        stopping = true;
-      } else if (fd == s.listenFd) {
-        for (int accepted = 0; accepted < 64; ++accepted) {
-          sockaddr_storage peer{};
-          socklen_t length = sizeof peer;
-          const int cfd = ::accept4(s.listenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
-          if (cfd < 0) break;  // none left, or out of descriptors: the rest wait in the backlog
-          if (reading.size() >= kMaxReading) {
-            ::close(cfd);
-            continue;
-          }
-          const int one = 1;
-          setsockopt(cfd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-          Impl::Connection c;
-          c.fd = cfd;
-          c.ip = PeerText(peer, c.port);
-          c.accepted = Clock::now();
-          c.serial = ++serials;
-          epoll_event cev{};
-          cev.events = EPOLLIN | EPOLLRDHUP;
-          cev.data.fd = cfd;
-          epoll_ctl(ep, EPOLL_CTL_ADD, cfd, &cev);
-          deadlines.push_back({c.accepted + std::chrono::milliseconds(s.options.headDeadlineMs), cfd, c.serial});
-          reading.emplace(cfd, std::move(c));
-        }
-      } else {
-        auto it = reading.find(fd);
-        if (it == reading.end()) continue;
-        Impl::Connection& c = it->second;
-        char chunk[4096];
-        int verdict = 0;
-        bool closed = false;
-        for (;;) {
-          const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-          if (got > 0) {
-            c.head.append(chunk, static_cast<size_t>(got));
-            verdict = s.Judge(c);
-            if (verdict != 0) break;
-            continue;
-          }
-          if (got < 0 && errno == EINTR) continue;
-          closed = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-          break;
-        }
-        if (verdict != 0) {
-          release(fd, true);
-        } else if (closed) {
-          if (!c.head.empty()) {
-            tLog.start = c.accepted;
-            tLog.peer = c.ip + ":" + std::to_string(c.port);
-            LogLine("-", 400, 0, "client closed before the request was complete");
-          }
-          release(fd, false);
-        }
-      }
-    }
-    // Heads that missed their deadline: a 408 with its reason, or a silent close when the
-    // client never sent a byte.
-    const Clock::time_point now = Clock::now();
-    while (!deadlines.empty() && deadlines.front().at <= now) {
-      const Deadline d = deadlines.front();
-      deadlines.pop_front();
-      if (!live(d)) continue;
-      const int fd = d.fd;
-      auto it = reading.find(fd);
-      if (it->second.head.empty()) {
-        tLog.start = it->second.accepted;
-        tLog.peer = it->second.ip + ":" + std::to_string(it->second.port);
-        LogLine("-", 408, 0, "no request within the deadline; closed");
-        release(fd, false);
-        continue;
-      }
-      it->second.refusal = 408;
-      it->second.reason = "request not complete within " + std::to_string(s.options.headDeadlineMs / 1000) + " seconds";
-      release(fd, true);
-    }
-  }
-  // No new connections; heads still arriving are dropped, complete ones are still answered.
-  for (auto& entry : reading) ::close(entry.first);
-  reading.clear();
-  ::close(ep);
-  ::close(s.listenFd);
-  s.listenFd = -1;
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.closing = true;
-  }
-  s.ready.notify_all();
+  Loop loop(s);
+  loop.Run();
   for (std::thread& t : workers) t.join();
+  loop.Finish(Clock::now() + std::chrono::seconds(1));
 }
 
 void HttpFront::Stop() {

@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "  --rate-limit N       score requests one client address may send per window (default 30;\n"
     "                       0 turns the limit off); more are answered with 429\n"
     "  --rate-window SECS   length of the rate-limit window in seconds (default 60)\n"
-    "  --threads N          connections served at the same time (default 32)\n"
+    "  --threads N          score requests served at the same time (default 32)\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
     "\n"
@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
 
   // Block the stop signals while threads start, so only the handler installed below sees them.
   signal(SIGPIPE, SIG_IGN);
+  // A PostgreSQL server that does not answer at all (a host gone from the network) fails a
+  // connection attempt after 5 seconds instead of holding the request for minutes; set before
+  // any thread starts, and only when the environment names no timeout of its own.
+  setenv("PGCONNECT_TIMEOUT", "5", 0);
   std::unique_ptr<scoreserver::ScoreStore> store;
   try {
     store = scoreserver::ScoreStore::Open(database);

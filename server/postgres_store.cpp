@@ -23,18 +23,18 @@ struct Prepared {
 };
 constexpr std::array<Prepared, 5> kStatements{{
     {"upsert_player", kUpsertPlayer, 2},
-    {"upsert_best", kUpsertBest, 6},
+    {"upsert_best", kUpsertBest, 7},
     {"select_player", kSelectPlayer, 1},
     {"select_bests", kSelectBests, 2},
     // One round trip for every table: the index gives each game type's best rows directly.
     {"top",
      "SELECT t, x.name, x.score, x.companion, x.reached_at"
      " FROM generate_series(1, $2::int) AS t, LATERAL ("
-     "  SELECT p.name, b.score, b.companion, b.reached_at FROM bests b"
+     "  SELECT p.name, b.score, b.companion, b.reached_at, b.reached_order, b.player_id FROM bests b"
      "  JOIN players p ON p.player_id = b.player_id"
      "  WHERE b.game = $1::int AND b.game_type = t"
-     "  ORDER BY b.score DESC, b.reached_at, b.player_id LIMIT $3::int) AS x"
-     " ORDER BY t, x.score DESC, x.reached_at",
+     "  ORDER BY b.score DESC, b.reached_order, b.player_id LIMIT $3::int) AS x"
+     " ORDER BY t, x.score DESC, x.reached_order, x.player_id",
      3},
 }};
 
@@ -68,7 +68,16 @@ class PostgresConnection : public StoreConnection {
     Exec("BEGIN");
     try {
       Exec(kSchemaLock);
-      for (const char* sql : kSchema) Exec(sql);
+      for (const char* sql : kTables) Exec(sql);
+      const Result column(PQexec(conn_,
+                                 "SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema()"
+                                 " AND table_name = 'bests' AND column_name = 'reached_order'"));
+      if (PQresultStatus(column.get()) != PGRES_TUPLES_OK) throw StoreError("postgresql: " + Message());
+      if (column.Rows() == 0) {
+        Exec(kAddOrderColumn);
+        Exec(kFillOrder);
+      }
+      for (const char* sql : kIndexes) Exec(sql);
       Commit();
     } catch (...) {
       Rollback();
@@ -87,6 +96,7 @@ class PostgresConnection : public StoreConnection {
     Exec("BEGIN");
   }
   void Commit() override { Exec("COMMIT"); }
+  bool Broken() const override { return PQstatus(conn_) != CONNECTION_OK; }
   void Rollback() noexcept override {
     if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
       PQclear(PQexec(conn_, "ROLLBACK"));
@@ -98,7 +108,7 @@ class PostgresConnection : public StoreConnection {
     for (const ReportedBest& best : s.bests) {
       if (best.score <= 0) continue;
       Run("upsert_best", {std::to_string(s.game), std::to_string(best.gameType), s.playerId,
-                          std::to_string(best.score), std::to_string(best.companion), std::to_string(s.now)});
+                          std::to_string(best.score), std::to_string(best.companion), std::to_string(s.now), std::to_string(s.arrival)});
     }
   }
 

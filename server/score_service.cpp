@@ -1,6 +1,7 @@
 // score_service.cpp: the score request, the leaderboard page and its JSON form, the rate limit.
 #include "server/score_service.h"
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -46,25 +47,29 @@ std::string FormatTime(int64_t unixSeconds, const char* format) {
   return std::string(text, n);
 }
 
+// A store failure: 503 with a one-line reason; the database's own message goes to the log.
+Answer Unavailable(const StoreError& e) {
+  Answer answer;
+  answer.status = 503;
+  answer.note = e.what();
+  answer.body = "the score store is unavailable; try again later\n";
+  return answer;
+}
+
 }  // namespace
 
 // --- The score request ---
 
 Decoded DecodeScoreRequest(std::string_view rawQuery, int64_t now) {
-  const std::optional<sp::ScoreQuery> query = sp::ParseQuery(rawQuery);
-  if (!query) return Refuse(400, "malformed score request: Game and Score are required");
-  if (query->game != sp::kGorbulinGame) return Refuse(404, "no score table for game " + std::to_string(query->game));
-  if (query->score.size() > sp::kMaxPayload * 5) return Refuse(414, "score text too long");
-
-  const sp::KeyTable key = sp::MakeKeyTable(sp::kGorbulinKeyword, query->game);
-  // Placeholders do not delimit themselves: the first reading that parses is the payload.
-  std::optional<sp::Payload> payload;
-  for (const std::string& reading : sp::PlaceholderReadings(query->score, sp::kMaxReadings)) {
-    payload = sp::ParsePayload(sp::Unscramble(key, reading));
-    if (payload) break;
+  // The protocol module's decoder, the same the game's requests are tested against.
+  sp::DecodedRequest request = sp::DecodeRequest(rawQuery, sp::kGorbulinKeyword, sp::kGorbulinGame);
+  if (!request.payload) {
+    const int status = request.fault == sp::RequestFault::kOtherGame ? 404
+                       : request.fault == sp::RequestFault::kTooLong ? 414
+                                                                      : 400;
+    return Refuse(status, std::move(request.reason));
   }
-  if (!payload) return Refuse(400, "score text does not decode to a valid payload");
-  if (payload->game != query->game) return Refuse(400, "payload names another game than the request");
+  const std::optional<sp::Payload>& payload = request.payload;
   if (payload->mode != 0) return Refuse(400, "only mode 0 is accepted");
   if (payload->version < 1) return Refuse(400, "unknown game version");
   if (payload->scores.size() != static_cast<size_t>(kGameTypes)) {
@@ -112,18 +117,35 @@ Answer ScoreService::Score(std::string_view rawQuery, const std::string& address
     answer.body = answer.note + "\n";
     return answer;
   }
-  const Decoded decoded = DecodeScoreRequest(rawQuery, nowMs / 1000);
+  Decoded decoded = DecodeScoreRequest(rawQuery, nowMs / 1000);
   if (!decoded.submission) {
     answer.status = decoded.status;
     answer.note = decoded.reason;
     answer.body = decoded.reason + "\n";
     return answer;
   }
+  // The arrival in microseconds, one apart at least, so requests in the same instant still
+  // rank by the order they came in.
+  const int64_t micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::system_clock::now().time_since_epoch()).count();
+  int64_t last = lastArrival_.load();
+  while (!lastArrival_.compare_exchange_weak(last, std::max(micros, last + 1))) {
+  }
+  decoded.submission->arrival = std::max(micros, last + 1);
   try {
     const RecordResult result = store_.Record(*decoded.submission);
-    const Boards boards = store_.Top(decoded.submission->game, kGameTypes, kReplyPlaces);
+    Boards boards;
+    if (result == RecordResult::kStored) {
+      // Counted before the answer leaves, so a page asked for after it is read again.
+      changes_.fetch_add(1);
+      boards = store_.Top(decoded.submission->game, kGameTypes, kReplyPlaces);
+    } else if (const std::shared_ptr<const Leaderboard> cached = CachedLeaderboard()) {
+      boards = cached->boards;  // nothing changed: the best five are the page's first five
+    } else {
+      boards = store_.Top(decoded.submission->game, kGameTypes, kReplyPlaces);
+    }
     std::vector<sp::OnlineTable> tables(kGameTypes);
-    for (int t = 0; t < kGameTypes; ++t) {
+    for (int t = 0; t < kGameTypes && t < static_cast<int>(boards.size()); ++t) {
       for (size_t e = 0; e < boards[t].size() && e < static_cast<size_t>(kReplyPlaces); ++e) {
         tables[t][e] = {boards[t][e].name, boards[t][e].score, boards[t][e].companion};
       }
@@ -131,9 +153,7 @@ Answer ScoreService::Score(std::string_view rawQuery, const std::string& address
     answer.body = sp::BuildReply(tables);
     answer.note = result == RecordResult::kStored ? "stored" : "unchanged";
   } catch (const StoreError& e) {
-    answer.status = 503;
-    answer.note = e.what();
-    answer.body = "the score store is unavailable; try again later\n";
+    answer = Unavailable(e);
   }
   return answer;
 }
@@ -174,23 +194,8 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
-// Reads the boards the page and the JSON show; on a store failure fills answer with a 503.
-static bool ReadPageBoards(ScoreStore& store, Boards& boards, Answer& answer) {
-  try {
-    boards = store.Top(sp::kGorbulinGame, kGameTypes, kPagePlaces);
-    return true;
-  } catch (const StoreError& e) {
-    answer.status = 503;
-    answer.note = e.what();
-    answer.body = "the score store is unavailable; try again later\n";
-    return false;
-  }
-}
-
-Answer ScoreService::Page() {
+static Answer MakePage(const Boards& boards) {
   Answer answer;
-  Boards boards;
-  if (!ReadPageBoards(store_, boards, answer)) return answer;
   answer.contentType = "text/html; charset=utf-8";
   std::string& html = answer.body;
   html +=
@@ -223,10 +228,8 @@ Answer ScoreService::Page() {
   return answer;
 }
 
-Answer ScoreService::Json() {
+static Answer MakeJson(const Boards& boards) {
   Answer answer;
-  Boards boards;
-  if (!ReadPageBoards(store_, boards, answer)) return answer;
   answer.contentType = "application/json";
   std::string& json = answer.body;
   json = "{\"game\":" + std::to_string(sp::kGorbulinGame) + ",\"tables\":[";
@@ -246,6 +249,64 @@ Answer ScoreService::Json() {
   json += "]}\n";
   answer.note = "json";
   return answer;
+}
+
+std::shared_ptr<const Leaderboard> ScoreService::CachedLeaderboard() const {
+  std::shared_ptr<const Leaderboard> cached;
+  {
+    std::lock_guard<std::mutex> lock(leaderboardMutex_);
+    cached = leaderboard_;
+  }
+  if (!cached || cached->changes != changes_.load() ||
+      std::chrono::steady_clock::now() - cached->readAt >= kLeaderboardMaxAge) {
+    return nullptr;
+  }
+  return cached;
+}
+
+std::shared_ptr<const Leaderboard> ScoreService::FreshLeaderboard() {
+  if (std::shared_ptr<const Leaderboard> cached = CachedLeaderboard()) return cached;
+  // Requests that find it stale together wait for one read instead of each making their own.
+  std::lock_guard<std::mutex> refresh(refreshMutex_);
+  if (std::shared_ptr<const Leaderboard> cached = CachedLeaderboard()) return cached;
+  std::shared_ptr<const Leaderboard> previous;
+  {
+    std::lock_guard<std::mutex> lock(leaderboardMutex_);
+    previous = leaderboard_;
+  }
+  auto next = std::make_shared<Leaderboard>();
+  // Read before the store: a change stored during the read makes this one stale at once.
+  next->changes = changes_.load();
+  next->readAt = std::chrono::steady_clock::now();
+  next->boards = store_.Top(sp::kGorbulinGame, kGameTypes, kPagePlaces);
+  if (previous && previous->boards == next->boards) {
+    next->page = previous->page;
+    next->json = previous->json;
+    next->version = previous->version;
+  } else {
+    next->page = MakePage(next->boards);
+    next->json = MakeJson(next->boards);
+    next->version = previous ? previous->version + 1 : 1;
+  }
+  std::lock_guard<std::mutex> lock(leaderboardMutex_);
+  leaderboard_ = next;
+  return next;
+}
+
+Answer ScoreService::Page() {
+  try {
+    return FreshLeaderboard()->page;
+  } catch (const StoreError& e) {
+    return Unavailable(e);
+  }
+}
+
+Answer ScoreService::Json() {
+  try {
+    return FreshLeaderboard()->json;
+  } catch (const StoreError& e) {
+    return Unavailable(e);
+  }
 }
 
 }  // namespace scoreserver

@@ -6,7 +6,10 @@
 // functions are pure.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -68,8 +71,23 @@ class RateLimiter {
   std::unordered_map<std::string, Window> windows_;
 };
 
+// The leaderboard as read once from the store: its boards and the page and JSON made from them.
+// Immutable once published, so any thread may serve it while a newer one is built.
+struct Leaderboard {
+  Boards boards;
+  Answer page;
+  Answer json;
+  uint64_t version = 0;  // grows each time the boards' content changes
+  uint64_t changes = 0;  // the service's count of stored changes this read reflects
+  std::chrono::steady_clock::time_point readAt;
+};
+
 class ScoreService {
  public:
+  // How long a leaderboard read is trusted when this server stored nothing since: other servers
+  // sharing the database store scores this one never sees.
+  static constexpr std::chrono::milliseconds kLeaderboardMaxAge{1000};
+
   ScoreService(ScoreStore& store, RateLimiter& limiter) : store_(store), limiter_(limiter) {}
 
   // GET .../Scores.php?<rawQuery> from `address`, at `nowMs` (Unix milliseconds).
@@ -78,10 +96,23 @@ class ScoreService {
   Answer Page();
   // GET /scores.json: the same tables as JSON.
   Answer Json();
+  // The leaderboard last read when it still shows the store (nothing stored since, and read
+  // within kLeaderboardMaxAge); nullptr when it must be read again. Never touches the store, so
+  // the accepting thread may call it for every page request.
+  std::shared_ptr<const Leaderboard> CachedLeaderboard() const;
 
  private:
+  // The cached leaderboard, or a fresh read of the store (one reader at a time; the page and
+  // the JSON are made again only when the boards differ). Throws StoreError.
+  std::shared_ptr<const Leaderboard> FreshLeaderboard();
+
   ScoreStore& store_;
   RateLimiter& limiter_;
+  std::atomic<uint64_t> changes_{0};  // stored submissions so far
+  std::atomic<int64_t> lastArrival_{0};  // the latest arrival given to a submission
+  mutable std::mutex leaderboardMutex_;
+  std::shared_ptr<const Leaderboard> leaderboard_;  // guarded by leaderboardMutex_
+  std::mutex refreshMutex_;                         // one store read for the leaderboard at a time
 };
 
 // Text made safe for HTML element content and attribute values.

@@ -80,44 +80,73 @@ class PooledStore : public ScoreStore {
     std::exception_ptr error;
   };
 
+  // Runs fn on a reading connection: an idle one, or a new one while fewer than kMaxReaders are
+  // open. A connection that failed is closed and its place freed, whatever failed; when an idle
+  // one turns out to have lost its database link (a server restart, a session ended), fn runs
+  // once more on a new connection.
   template <class Fn>
   void WithReader(Fn&& fn) {
-    std::unique_ptr<StoreConnection> connection;
-    {
-      std::unique_lock<std::mutex> lock(poolMutex_);
-      readerFree_.wait(lock, [&] { return !idle_.empty() || readers_ < kMaxReaders; });
-      if (!idle_.empty()) {
-        connection = std::move(idle_.back());
-        idle_.pop_back();
-      } else {
-        ++readers_;
+    for (int attempt = 0;; ++attempt) {
+      std::unique_ptr<StoreConnection> connection;
+      {
+        std::unique_lock<std::mutex> lock(poolMutex_);
+        readerFree_.wait(lock, [&] { return !idle_.empty() || readers_ < kMaxReaders; });
+        if (!idle_.empty()) {
+          connection = std::move(idle_.back());
+          idle_.pop_back();
+        } else {
+          ++readers_;
+        }
       }
-    }
-    try {
-      if (!connection) connection = connect_();
-      fn(*connection);
-    } catch (...) {
-      // A connection that failed is dropped, not reused; its place is free for a new one.
+      const bool reused = connection != nullptr;
+      try {
+        if (!connection) connection = connect_();
+        fn(*connection);
+      } catch (const StoreError&) {
+        const bool retry = reused && attempt == 0 && connection->Broken();
+        DropReader();
+        if (retry) continue;
+        throw;
+      } catch (...) {
+        DropReader();
+        throw;
+      }
       std::lock_guard<std::mutex> lock(poolMutex_);
-      --readers_;
+      idle_.push_back(std::move(connection));
       readerFree_.notify_one();
-      throw;
+      return;
     }
+  }
+
+  void DropReader() {
     std::lock_guard<std::mutex> lock(poolMutex_);
-    idle_.push_back(std::move(connection));
+    --readers_;
     readerFree_.notify_one();
   }
 
   // Commits the batch in one transaction. When that fails, each request is tried alone, so one
   // request the database refuses cannot take the others of its batch down with it.
+  // A batch whose connection was lost on the way is tried once more on a new link (Begin
+  // reconnects): applying a submission twice changes nothing, so a commit that went through
+  // unseen does no harm.
   void WriteBatch(const std::vector<Pending*>& batch) {
-    try {
-      writerConnection_->Begin();
-      for (Pending* p : batch) writerConnection_->Apply(*p->submission);
-      writerConnection_->Commit();
+    std::exception_ptr failure;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      try {
+        writerConnection_->Begin();
+        for (Pending* p : batch) writerConnection_->Apply(*p->submission);
+        writerConnection_->Commit();
+        return;
+      } catch (const StoreError&) {
+        failure = std::current_exception();
+        writerConnection_->Rollback();
+        if (!writerConnection_->Broken()) break;
+      }
+    }
+    if (writerConnection_->Broken()) {
+      // No database to try the requests one by one against: all of them fail alike.
+      for (Pending* p : batch) p->error = failure;
       return;
-    } catch (const StoreError&) {
-      writerConnection_->Rollback();
     }
     for (Pending* p : batch) {
       try {

@@ -37,6 +37,8 @@ struct Submission {
   int game = 0;                     // the kit's game number (527 for Gorbulin)
   std::vector<ReportedBest> bests;  // only scores above 0 matter
   int64_t now = 0;                  // Unix seconds: when the request arrived
+  int64_t arrival = 0;              // Unix microseconds, distinct per request of one server: ranks
+                                    // equal scores by who reached them first
 };
 
 // One row of a leaderboard.
@@ -45,10 +47,11 @@ struct BoardEntry {
   int score = 0;
   int companion = 0;
   int64_t reachedAt = 0;  // Unix seconds when the score was first reported
+  bool operator==(const BoardEntry&) const = default;
 };
 
-// The best entries of each game type 1..gameTypes, best first; ties keep the earlier score
-// first.
+// The best entries of each game type 1..gameTypes, best first; of equal scores the one reached
+// first comes first.
 using Boards = std::vector<std::vector<BoardEntry>>;
 
 enum class RecordResult { kStored, kUnchanged };

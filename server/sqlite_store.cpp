@@ -43,7 +43,10 @@ class Statement {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_));
+    // Reset at once: a statement left in the middle would keep its read transaction open.
+    const std::string message = sqlite3_errmsg(db_);
+    sqlite3_reset(stmt_);
+    throw StoreError("sqlite: " + message);
   }
   int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
   std::string Text(int column) const {
@@ -93,12 +96,25 @@ class SqliteConnection : public StoreConnection {
   void CreateSchema() {
     Exec("BEGIN IMMEDIATE");
     try {
-      for (const char* sql : kSchema) Exec(sql);
+      for (const char* sql : kTables) Exec(sql);
+      if (!HasColumn("bests", "reached_order")) {
+        Exec(kAddOrderColumn);
+        Exec(kFillOrder);
+      }
+      for (const char* sql : kIndexes) Exec(sql);
       Exec("COMMIT");
     } catch (...) {
       Rollback();
       throw;
     }
+  }
+
+  bool HasColumn(const char* table, const char* column) {
+    Statement info(db_, ("SELECT name FROM pragma_table_info('" + std::string(table) + "')").c_str());
+    while (info.Step()) {
+      if (info.Text(0) == column) return true;
+    }
+    return false;
   }
 
   void Begin() override { Exec("BEGIN IMMEDIATE"); }
@@ -112,7 +128,7 @@ class SqliteConnection : public StoreConnection {
     for (const ReportedBest& best : s.bests) {
       if (best.score <= 0) continue;
       Prepared().upsertBest.Reset().Bind(1, s.game).Bind(2, best.gameType).Bind(3, s.playerId)
-          .Bind(4, best.score).Bind(5, best.companion).Bind(6, s.now).Step();
+          .Bind(4, best.score).Bind(5, best.companion).Bind(6, s.now).Bind(7, s.arrival).Step();
     }
   }
 
@@ -158,7 +174,7 @@ class SqliteConnection : public StoreConnection {
               "SELECT p.name, b.score, b.companion, b.reached_at FROM bests b"
               " JOIN players p ON p.player_id = b.player_id"
               " WHERE b.game = $1 AND b.game_type = $2"
-              " ORDER BY b.score DESC, b.reached_at, b.player_id LIMIT $3") {}
+              " ORDER BY b.score DESC, b.reached_order, b.player_id LIMIT $3") {}
     Statement upsertPlayer, upsertBest, selectPlayer, selectBests, top;
   };
 

@@ -31,6 +31,9 @@ class StoreConnection {
   virtual void Apply(const Submission& submission) = 0;
   virtual PlayerRecord ReadPlayer(const std::string& playerId, int game) = 0;
   virtual Boards Top(int game, int gameTypes, int limit) = 0;
+  // True when the link to the database is lost (a new connection may succeed where this one
+  // failed); never for a file.
+  virtual bool Broken() const { return false; }
 };
 
 using Connector = std::function<std::unique_ptr<StoreConnection>()>;
@@ -39,8 +42,10 @@ using Connector = std::function<std::unique_ptr<StoreConnection>()>;
 Connector OpenSqlite(const std::string& path);
 Connector OpenPostgres(const std::string& url);
 
-// Tables and index shared by both back ends (both accept this SQL as it stands).
-inline constexpr const char* kSchema[] = {
+// Tables and indexes shared by both back ends (both accept this SQL as it stands). kTables first,
+// then each back end adds reached_order to a table made before it existed (kAddOrderColumn
+// where the column is missing, then kFillOrder), then kIndexes.
+inline constexpr const char* kTables[] = {
     "CREATE TABLE IF NOT EXISTS players ("
     " player_id TEXT PRIMARY KEY,"  // the 17-digit identity the game made
     " name TEXT NOT NULL)",         // the latest name sent
@@ -51,24 +56,33 @@ inline constexpr const char* kSchema[] = {
     " score BIGINT NOT NULL,"
     " companion BIGINT NOT NULL,"
     " reached_at BIGINT NOT NULL,"  // Unix seconds
+    " reached_order BIGINT NOT NULL DEFAULT 0,"  // Unix microseconds of the request: ranks ties
     " PRIMARY KEY (game, game_type, player_id))",
-    "CREATE INDEX IF NOT EXISTS bests_rank ON bests (game, game_type, score DESC, reached_at, player_id)",
+};
+inline constexpr const char* kAddOrderColumn = "ALTER TABLE bests ADD COLUMN reached_order BIGINT NOT NULL DEFAULT 0";
+// Rows from before the column rank by their second, as they did.
+inline constexpr const char* kFillOrder = "UPDATE bests SET reached_order = reached_at * 1000000 WHERE reached_order = 0";
+inline constexpr const char* kIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS bests_order ON bests (game, game_type, score DESC, reached_order, player_id)",
+    "DROP INDEX IF EXISTS bests_rank",  // the index before reached_order
     // A player's own bests, read by every request before deciding whether to write.
     "CREATE INDEX IF NOT EXISTS bests_player ON bests (player_id, game)",
 };
 
 // Applies one submission: the name, then each reported best above 0 that beats the stored one.
-// Parameters: $1 player, $2 name / $1 game, $2 type, $3 player, $4 score, $5 companion, $6 now.
+// Parameters: $1 player, $2 name / $1 game, $2 type, $3 player, $4 score, $5 companion, $6 now,
+// $7 arrival.
 inline constexpr const char* kUpsertPlayer =
     "INSERT INTO players (player_id, name) VALUES ($1, $2)"
     " ON CONFLICT (player_id) DO UPDATE SET name = excluded.name"
     " WHERE players.name <> excluded.name";
 inline constexpr const char* kUpsertBest =
-    "INSERT INTO bests (game, game_type, player_id, score, companion, reached_at)"
-    " VALUES ($1, $2, $3, $4, $5, $6)"
+    "INSERT INTO bests (game, game_type, player_id, score, companion, reached_at, reached_order)"
+    " VALUES ($1, $2, $3, $4, $5, $6, $7)"
     " ON CONFLICT (game, game_type, player_id) DO UPDATE"
     " SET score = excluded.score, companion = excluded.companion,"
-    " reached_at = excluded.reached_at WHERE excluded.score > bests.score";
+    " reached_at = excluded.reached_at, reached_order = excluded.reached_order"
+    " WHERE excluded.score > bests.score";
 inline constexpr const char* kSelectPlayer = "SELECT name FROM players WHERE player_id = $1";
 inline constexpr const char* kSelectBests =
     "SELECT game_type, score, companion FROM bests WHERE player_id = $1 AND game = $2";

@@ -8,21 +8,37 @@
 # minimal package set and gets everything else from tools/install-deps.sh.
 #
 #   tools/fresh-debian-check.sh [--keep] [DIR]
+#   tools/fresh-debian-check.sh --packages [--debs PKGDIR] [--keep] [DIR]
 #
 # DIR (default /var/tmp/gorbulin-fresh) is made anew; --keep leaves it for inspection.
 # Without a display in the root, the game ends at once with "glfwInit failed": reaching that
 # line shows that it was built with its data and started. Needs root and Debian's archive.
+#
+# --packages checks the Debian packages instead of the README's commands: it makes them from
+# the committed HEAD in a Release build on this machine (or takes gorbulin_*.deb and
+# gorbulin-scores_*.deb from PKGDIR), installs both with `apt-get install ./….deb` into the fresh
+# root, checks the server's user, folder and enabled unit, runs the server with its unit's
+# command and settings as its user and sends it a score, starts the installed game as a player
+# (without a display, then on Xvfb installed for that), removes, reinstalls and purges the
+# server package and checks what stays (settings and scores after removal, the user always)
+# and what goes.
 set -euo pipefail
 
 keep=0
+packages=0
+debs=
 dir=/var/tmp/gorbulin-fresh
-for arg in "$@"; do
-  case "$arg" in
+usage() { echo "usage: $0 [--packages [--debs PKGDIR]] [--keep] [DIR]" >&2; exit 2; }
+while [ $# -gt 0 ]; do
+  case "$1" in
     --keep) keep=1 ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    -*) echo "usage: $0 [--keep] [DIR]" >&2; exit 2 ;;
-    *) dir=$arg ;;
+    --packages) packages=1 ;;
+    --debs) [ $# -ge 2 ] || usage; debs=$(cd "$2" && pwd); shift ;;
+    -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -*) usage ;;
+    *) dir=$1 ;;
   esac
+  shift
 done
 [ "$(id -u)" -eq 0 ] || { echo "$0: needs root (debootstrap and chroot)" >&2; exit 1; }
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,12 +59,36 @@ unmount() {
 }
 cleanup() {
   unmount
-  [ "$keep" -eq 1 ] || rm -rf "$dir"
+  [ "$keep" -eq 1 ] || rm -rf "$dir" "$dir.packages"
 }
 unmount
 rm -rf "$dir"
 mkdir -p "$dir"
 trap cleanup EXIT
+
+if [ "$packages" -eq 1 ]; then
+  # The packages, and a score request for the server built by the shared protocol module
+  # exactly as the game builds it (the root has no compiler).
+  src=$dir.packages/src
+  rm -rf "$dir.packages"
+  mkdir -p "$dir.packages"
+  git clone -q --no-hardlinks "$root" "$src"
+  if [ -z "$debs" ]; then
+    echo "== making the packages from HEAD in a Release build"
+    start=$SECONDS
+    (cmake -S "$src" -B "$dir.packages/build" -DCMAKE_BUILD_TYPE=Release -DGORBULIN_TESTS=OFF \
+       -DGORBULIN_BENCH=OFF && cmake --build "$dir.packages/build" -j2 --target package) \
+      >"$dir.packages.log" 2>&1 || { tail -20 "$dir.packages.log"; exit 1; }
+    debs=$dir.packages/build/packages
+    echo "   took $((SECONDS - start)) s"
+  fi
+  game_deb=$(ls "$debs"/gorbulin_*.deb 2>/dev/null | head -1)
+  scores_deb=$(ls "$debs"/gorbulin-scores_*.deb 2>/dev/null | head -1)
+  [ -n "$game_deb" ] && [ -n "$scores_deb" ] || { echo "$0: no packages in $debs" >&2; exit 1; }
+  g++ -std=c++20 -O1 -I"$src" "$src/bench/score_requests.cpp" "$src/net/score_protocol.cpp" \
+    -o "$dir.packages/score_requests"
+  request=$("$dir.packages/score_requests" raise 1)
+fi
 
 echo "== debootstrap --variant=minbase bookworm $dir $mirror"
 start=$SECONDS
@@ -68,6 +108,26 @@ cp /etc/resolv.conf "$dir/etc/resolv.conf"
 mount -t proc proc "$dir/proc"
 mount -t sysfs sys "$dir/sys"
 mount --rbind /dev "$dir/dev"
+
+if [ "$packages" -eq 1 ]; then
+  mkdir -p "$dir/root/debs"
+  cp "$game_deb" "$scores_deb" "$dir/root/debs/"
+  cp "$root/tools/fresh-package-check.sh" "$dir/root/"
+  echo "== installing $(basename "$game_deb") and $(basename "$scores_deb") in the fresh root"
+  start=$SECONDS
+  set +e
+  chroot "$dir" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+    /bin/bash /root/fresh-package-check.sh "/root/debs/$(basename "$game_deb")" \
+    "/root/debs/$(basename "$scores_deb")" "$request" </dev/null 2>&1 | tee "$dir.packages.check.log"
+  status=${PIPESTATUS[0]}
+  set -e
+  if [ "$status" -ne 0 ]; then
+    echo "FAILED: the package check exited with $status after $((SECONDS - start)) s; see $dir.packages.check.log"
+    exit 1
+  fi
+  echo "== the packages install, run, remove and purge on a fresh Debian 12 root ($((SECONDS - start)) s)"
+  exit 0
+fi
 
 # The README's two commands, exactly as written there.
 run_cmd=$(grep -A2 '^Build the game and start it:' "$root/README.md" | grep '^    ' | sed 's/^    //')

@@ -2,8 +2,9 @@
 # install-deps.sh: installs the Debian 12 packages that Gorbulin needs. Without options: what
 # building and running the game needs; with --test also what the tests, benchmarks, fuzz
 # targets, developer tools and the score server use; with --server also what the score server
-# needs. Installs only what is missing. As root it runs apt-get itself; otherwise it prints the
-# exact apt-get line to run and exits 1.
+# needs; with --package also what making the Debian packages needs. Installs only what is
+# missing. As root it runs apt-get itself; otherwise it prints the exact apt-get line to run
+# and exits 1.
 #   --list   prints the package names instead (one a line), installing nothing
 # tests/deps checks that every header, library and system file the build uses comes from a
 # package named here or from one of their dependencies.
@@ -13,18 +14,23 @@ build=(g++ cmake make pkg-config libglfw3-dev libgl-dev libgl1-mesa-dri
        libopenal-dev libopenal1 libstb-dev libvorbis-dev fonts-dejavu-core fonts-dejavu-extra)
 tests=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxrandr-dev xvfb xauth xdotool x11-utils
        x11-xserver-utils sox imagemagick vorbis-tools clang-14 libclang-rt-14-dev python3 libsdl2-dev
-       postgresql postgresql-common chromium wrk desktop-file-utils appstream)
+       postgresql postgresql-common chromium wrk nginx desktop-file-utils appstream)
 # The score server gorbulin-scores (server/): built by the test configuration, left out of the
 # game-only run command. --server installs what building and running it needs.
-server=(libcpp-httplib-dev libsqlite3-dev libpq-dev)
+server=(libsqlite3-dev libpq-dev)
+# The Debian packages (package/): CPack computes their dependencies with dpkg-shlibdeps. The
+# tests also check them with lintian and install them in a bootstrapped Debian root.
+package=(dpkg-dev file)
+package_tests=(lintian debootstrap man-db)
 
-usage() { echo "usage: $0 [--test] [--server] [--list]" >&2; exit 2; }
+usage() { echo "usage: $0 [--test] [--server] [--package] [--list]" >&2; exit 2; }
 want=("${build[@]}")
 list=0
 for arg in "$@"; do
   case "$arg" in
-    --test) want+=("${tests[@]}" "${server[@]}") ;;
+    --test) want+=("${tests[@]}" "${server[@]}" "${package[@]}" "${package_tests[@]}") ;;
     --server) want+=("${server[@]}") ;;
+    --package) want+=("${server[@]}" "${package[@]}") ;;
     --list) list=1 ;;
     *) usage ;;
   esac

@@ -129,3 +129,87 @@ TEST(CommandLine, ScoreUrlIsKeptAsGivenEvenEmpty) {
     EXPECT_EQ(cl.options.scoreUrl, c.url);
   }
 }
+
+// A bad command line gives the problem on one line and a pointer to --help, never the whole
+// usage; what the user typed cannot break that line.
+TEST(CommandLine, ErrorIsOneLineAndPointsToHelp) {
+  const std::vector<std::string_view> cases[] = {
+      {"--seed", "12x"}, {"--frobnicate"}, {"level\n3\x1b[2J"}, {"--seed=1\r\n2"}};
+  for (const auto& args : cases) {
+    const CommandLine cl = game::ParseCommandLine(args);
+    ASSERT_EQ(cl.action, Action::Error);
+    const std::string text = game::ErrorText(cl.error);
+    SCOPED_TRACE(text);
+    const auto firstEnd = text.find('\n');
+    ASSERT_NE(firstEnd, std::string::npos);
+    EXPECT_TRUE(text.starts_with("gorbulin: " + cl.error.substr(0, 3)));
+    EXPECT_EQ(text.substr(firstEnd + 1), "Try 'gorbulin --help' for more information.\n");
+    for (const char c : text.substr(0, firstEnd)) {
+      EXPECT_GE(static_cast<unsigned char>(c), 0x20);
+      EXPECT_NE(c, 0x7f);
+    }
+  }
+}
+
+// The man page is made from the option table: every option row of --help appears in it, name,
+// value name and help text (read back without the page's font changes, minus signs and line
+// breaks), and no line starts a stray roff request.
+TEST(CommandLine, ManPageListsEveryOptionOfTheHelp) {
+  const std::string usage = game::UsageText();
+  const std::string page = game::ManPageText("2026-12-13");
+  EXPECT_TRUE(page.starts_with(".TH GORBULIN 6 \"2026-12-13\" \"gorbulin "));
+  // Plain words: font changes and roff requests dropped, "\-" read as "-", spaces collapsed.
+  auto plain = [](const std::string& text, bool roff) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (roff && text[i] == '\n' && text.compare(i + 1, 1, ".") == 0) {
+        i = text.find('\n', i + 1) - 1;  // skip a request line
+        out += ' ';
+        continue;
+      }
+      if (roff && text.compare(i, 2, "\\f") == 0) {
+        i += 2;
+        continue;
+      }
+      if (roff && text.compare(i, 2, "\\-") == 0) {
+        out += '-';
+        ++i;
+        continue;
+      }
+      const char c = text[i] == '\n' ? ' ' : text[i];
+      if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+      out += c;
+    }
+    return out;
+  };
+  const std::string plainPage = plain(page, true);
+  int options = 0;
+  const size_t at = usage.find("Options:\n");
+  ASSERT_NE(at, std::string::npos);
+  for (size_t line = at + 9; usage.compare(line, 4, "  --") == 0; line = usage.find('\n', line) + 1) {
+    const std::string row = plain(usage.substr(line, usage.find('\n', line) - line), false);
+    SCOPED_TRACE(row);
+    EXPECT_NE(plainPage.find(row), std::string::npos) << plainPage;
+    const std::string name = row.substr(0, row.find(' '));
+    std::string roffName;
+    for (char c : name) roffName += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(page.find(".TP\n\\fB" + roffName + "\\fR"), std::string::npos);
+    ++options;
+  }
+  EXPECT_GE(options, 6);
+  for (const char* section : {".SH NAME\n", ".SH SYNOPSIS\n", ".SH OPTIONS\n", ".SH KEYS\n", ".SH FILES\n"}) {
+    EXPECT_NE(page.find(section), std::string::npos) << section;
+  }
+  size_t line = 0;
+  while (line < page.size()) {
+    const size_t end = page.find('\n', line);
+    ASSERT_NE(end, std::string::npos) << "the page must end with a newline";
+    const std::string text = page.substr(line, end - line);
+    if (text.starts_with(".") || text.starts_with("'")) {
+      EXPECT_TRUE(text.starts_with(".TH ") || text.starts_with(".SH ") || text == ".TP" || text.starts_with(".B") ||
+                  text == ".nf" || text == ".fi")
+          << "unexpected request: " << text;
+    }
+    line = end + 1;
+  }
+}

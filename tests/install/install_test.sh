@@ -1,7 +1,8 @@
 #!/bin/sh
 # install_test.sh: `cmake --install` lays out the game as a desktop application: the game and
-# its data folder in lib/gorbulin, the launcher in bin, a valid menu entry, the icons and valid
-# AppStream metadata; the launcher runs the game in the user's data folder, creating it.
+# its data folder in lib/gorbulin, the launcher in bin, a valid menu entry, the icons, valid
+# AppStream metadata and the man page; the launcher runs the game in the user's data folder,
+# creating it.
 # Usage: install_test.sh BUILD_DIR
 set -eu
 prefix=$(mktemp -d)
@@ -34,6 +35,14 @@ mkdir -p "$home"
 out=$(HOME=$home XDG_DATA_HOME= "$prefix/bin/gorbulin" --version) || fail "the launcher failed: $out"
 case "$out" in "gorbulin "[0-9]*) ;; *) fail "unexpected --version through the launcher: $out" ;; esac
 [ -d "$home/.local/share/gorbulin" ] || fail "the launcher did not create ~/.local/share/gorbulin"
+# A bad value: the problem on one line and a pointer to --help, not the whole usage; status 2.
+status=0
+out=$(HOME=$home "$prefix/bin/gorbulin" --seed x 2>&1) || status=$?
+[ "$status" -eq 2 ] || fail "a bad seed gave exit status $status"
+[ "$out" = "gorbulin: --seed wants a whole number from 0 to 12345677, not \"x\"
+Try 'gorbulin --help' for more information." ] || fail "a bad seed printed: $out"
+# The man page, made from the option table.
+zcat "$prefix/share/man/man6/gorbulin.6.gz" | grep -q '^\.TH GORBULIN 6 ' || fail "no man page gorbulin.6"
 
 # ... in the data folder, passing its arguments on: seen through a stand-in game that reports
 # where it runs. The launcher is also found through a symbolic link, as from another PATH folder.

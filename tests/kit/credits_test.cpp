@@ -92,6 +92,16 @@ TEST_F(CreditsTest, TheGameListHasThirteenEntriesAndAnEmptyOne) {
   EXPECT_TRUE(ZOLT_Cred[1020].empty());
 }
 
+// The credits speak to a player: libraries and tools by name, never a path in the sources.
+TEST_F(CreditsTest, TheGameListNamesNoSourcePaths) {
+  for (int i = 0; i < ZOLT_Creds; ++i) {
+    const std::string line = Narrow(ZOLT_Cred[i]);
+    for (const char* path : {"tools/", "game/", "kit/", "host/", "data/", ".cpp", ".h"}) {
+      EXPECT_EQ(line.find(path), std::string::npos) << "string " << i << ": " << line;
+    }
+  }
+}
+
 TEST_F(CreditsTest, TicksAdvanceWrapAndSkipTheEmptyLastEntry) {
   Step(270);
   EXPECT_EQ(ZOLT_CredTickA, 270);

@@ -252,6 +252,41 @@ TEST(Request, TheServerReadsWhatTheGameSends) {
   EXPECT_FALSE(ReadRequest(query, "").has_value());
 }
 
+// The decoder says why it refuses, so the server answers each fault with its own status.
+TEST(Request, DecodeRequestNamesTheFault) {
+  const KeyTable table = MakeKeyTable(kGorbulinKeyword, kGorbulinGame);
+  const std::string score = EncodePlaceholders(Scramble(table, BuildPayload(SamplePayload())));
+  Payload otherGame = SamplePayload();
+  otherGame.game = 528;
+  const std::string mismatched = EncodePlaceholders(Scramble(table, BuildPayload(otherGame)));
+  struct Case {
+    std::string query;
+    int onlyGame;
+    RequestFault fault;
+  } cases[] = {
+      {"Game=0527&Score=" + score, kGorbulinGame, RequestFault::kNone},
+      {"Game=0527&Score=" + score, 0, RequestFault::kNone},
+      {"Game=0527", kGorbulinGame, RequestFault::kMalformedQuery},
+      {"Game=05x7&Score=" + score, kGorbulinGame, RequestFault::kMalformedQuery},
+      {"Game=0528&Score=" + score, kGorbulinGame, RequestFault::kOtherGame},
+      {"Game=0528&Score=" + score, 0, RequestFault::kUndecodable},
+      {"Game=0527&Score=" + std::string(kMaxPayload * 5 + 1, 'a'), kGorbulinGame, RequestFault::kTooLong},
+      {"Game=0527&Score=hello", kGorbulinGame, RequestFault::kUndecodable},
+      {"Game=0527&Score=" + mismatched, kGorbulinGame, RequestFault::kGameMismatch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query.substr(0, 40));
+    const DecodedRequest decoded = DecodeRequest(c.query, kGorbulinKeyword, c.onlyGame);
+    EXPECT_EQ(decoded.fault, c.fault);
+    EXPECT_EQ(decoded.payload.has_value(), c.fault == RequestFault::kNone);
+    EXPECT_EQ(decoded.reason.empty(), c.fault == RequestFault::kNone) << decoded.reason;
+    EXPECT_EQ(decoded.reason.find('\n'), std::string::npos);
+    if (decoded.payload) {
+      EXPECT_EQ(*decoded.payload, SamplePayload());
+    }
+  }
+}
+
 // Placeholders do not delimit themselves, and a scrambled text may hold "*" and "!". Payloads
 // whose scrambled name holds such text are made by unscrambling a text chosen so.
 Payload WithScrambledName(const KeyTable& table, const std::string& scrambledName) {

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,7 +136,9 @@ inline HttpResult SendScores(int port, const Player& player) { return Get(port, 
 class ServerProcess {
  public:
   // `database` empty: a SQLite file in a fresh temporary folder.
-  explicit ServerProcess(std::string database = "", std::vector<std::string> extra = {}) : database_(database) {
+  // `stackBytes` > 0 starts the server with that stack size limit (its threads' stacks too).
+  explicit ServerProcess(std::string database = "", std::vector<std::string> extra = {}, size_t stackBytes = 0)
+      : database_(database), stackBytes_(stackBytes) {
     if (database_.empty()) database_ = dir_.path() + "/scores.sqlite";
     extra_ = std::move(extra);
     Start();
@@ -151,6 +154,10 @@ class ServerProcess {
     if (pid_ == 0) {
       // The server dies with the test, even when the test is killed.
       prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (stackBytes_ > 0) {
+        const rlimit stack{stackBytes_, stackBytes_};
+        setrlimit(RLIMIT_STACK, &stack);
+      }
       const int fd = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, 1);
       dup2(fd, 2);
@@ -186,6 +193,16 @@ class ServerProcess {
   }
 
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
+  // The server's resident memory in bytes, from /proc; 0 when it is not running.
+  size_t ResidentBytes() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("VmRSS:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+    }
+    return 0;
+  }
   bool running() const { return pid_ > 0 && port_ > 0; }
   const std::string& database() const { return database_; }
   std::string Log() const {
@@ -200,6 +217,7 @@ class ServerProcess {
   std::string database_;
   std::vector<std::string> extra_;
   std::string log_;
+  size_t stackBytes_ = 0;
   int starts_ = 0;
   pid_t pid_ = -1;
   int port_ = 0;

@@ -1,0 +1,142 @@
+#!/bin/bash
+# fresh-package-check.sh: run by tools/fresh-debian-check.sh --packages inside a freshly
+# bootstrapped Debian 12 root (as root, no systemd running): installs the game and score server
+# packages with apt-get, runs both (the game without a display, then on Xvfb, which it installs
+# for that), removes and purges the server and checks what stays.
+#   fresh-package-check.sh GAME_DEB SCORES_DEB REQUEST_PATH
+# REQUEST_PATH is a score request (path and query) made by the shared protocol module.
+set -euo pipefail
+game_deb=$1 scores_deb=$2 request=$3
+unit=/lib/systemd/system/gorbulin-scores.service
+settings=/etc/default/gorbulin-scores
+state=/var/lib/gorbulin-scores
+wants=/etc/systemd/system/multi-user.target.wants/gorbulin-scores.service
+fail() { echo "FAILED: $*" >&2; exit 1; }
+step() { echo "-- $*"; }
+status_of() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null || echo "not known"; }
+
+step "apt-get install ./$(basename "$game_deb") ./$(basename "$scores_deb")"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq "$game_deb" "$scores_deb" >/tmp/apt-install.log 2>&1 ||
+  { tail -20 /tmp/apt-install.log; fail "apt-get install"; }
+for p in gorbulin gorbulin-scores; do
+  [ "$(status_of $p)" = "install ok installed" ] || fail "$p: $(status_of $p)"
+done
+
+step "the server's user, folder and enabled unit"
+IFS=: read -r _ _ uid _ _ home shell < <(getent passwd gorbulin-scores) || fail "no user gorbulin-scores"
+[ "$uid" -lt 1000 ] || fail "gorbulin-scores is not a system user (uid $uid)"
+[ "$home" = "$state" ] || fail "the user's home is $home"
+case "$shell" in */nologin|*/false) ;; *) fail "the user has a login shell $shell" ;; esac
+getent group gorbulin-scores >/dev/null || fail "no group gorbulin-scores"
+[ "$(stat -c '%U:%G %a' "$state")" = "gorbulin-scores:gorbulin-scores 750" ] ||
+  fail "$state is $(stat -c '%U:%G %a' "$state")"
+[ "$(readlink "$wants")" = "$unit" ] || fail "the unit is not enabled ($wants)"
+
+step "the server, started as its unit starts it"
+# An operator's change to the settings: any free port, so the check never meets a busy one.
+sed -i 's/^GORBULIN_SCORES_LISTEN=.*/GORBULIN_SCORES_LISTEN=127.0.0.1:0/' "$settings"
+exec_start=$(sed -n 's/^ExecStart=//p' "$unit")
+workdir=$(sed -n 's/^WorkingDirectory=//p' "$unit")
+user=$(sed -n 's/^User=//p' "$unit")
+[ "$user" = gorbulin-scores ] || fail "the unit runs as '$user'"
+# systemd's ${NAME} expansion, from the unit's EnvironmentFile.
+set -a
+. "$settings"
+set +a
+eval "set -- $exec_start"
+cd "$workdir"
+: >/tmp/server.log
+# setpriv runs the server itself in this process (runuser would stay as its parent).
+setpriv --reuid="$user" --regid="$user" --init-groups -- "$@" 2>/tmp/server.log &
+server=$!
+port=
+for _ in $(seq 100); do
+  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' /tmp/server.log)
+  [ -n "$port" ] && break
+  kill -0 "$server" 2>/dev/null || { cat /tmp/server.log; fail "the server stopped"; }
+  sleep 0.1
+done
+[ -n "$port" ] || { cat /tmp/server.log; fail "the server did not start"; }
+http_get() {  # http_get PATH: the whole answer, through bash's /dev/tcp (no client installed)
+  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  printf 'GET %s HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' "$1" >&3
+  cat <&3
+  exec 3<&-
+}
+answer=$(http_get "$request")
+case "$answer" in "HTTP/1."?" 200"*OnlineScores*) ;; *) fail "score request answered: $answer" ;; esac
+http_get /scores.json | grep -q '"Bench 0"' || fail "the score is not in /scores.json"
+db=$(sed -n 's/^GORBULIN_SCORES_DATABASE=//p' "$settings")
+[ "$db" = "$state/scores.sqlite" ] || fail "the settings name the database $db"
+[ "$(stat -c %U "$db")" = gorbulin-scores ] || fail "$db belongs to $(stat -c %U "$db")"
+kill -TERM "$server"
+wait "$server" || fail "the server did not stop cleanly on SIGTERM: $(cat /tmp/server.log)"
+grep -q 'stopped' /tmp/server.log || fail "no clean stop in the log"
+echo "   answered a score request on port $port as $user and kept it in $db"
+
+step "the game, started by a player as far as the display"
+adduser --disabled-password --gecos "" --quiet player
+[ "$(/usr/bin/gorbulin --version)" = "gorbulin $(dpkg-query -W -f='${Version}' gorbulin)" ] || fail "gorbulin --version"
+ldd /usr/lib/gorbulin/gorbulin | grep 'not found' && fail "missing libraries"
+out=$(runuser -u player -- env HOME=/home/player gorbulin 2>&1) || true
+case "$out" in *"glfwInit failed"*) ;; *) fail "the game did not reach the display: $out" ;; esac
+[ -d /home/player/.local/share/gorbulin ] || fail "the launcher did not make the player's data folder"
+# On a display: Xvfb, installed only for this step, stands in for the player's desktop. The game
+# must open its window and OpenGL context with what its package brought and keep running.
+apt-get install -y -qq --no-install-recommends xvfb xauth >/tmp/apt-xvfb.log 2>&1 ||
+  { tail -20 /tmp/apt-xvfb.log; fail "installing xvfb"; }
+runuser -u player -- env HOME=/home/player xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+  gorbulin >/tmp/game.log 2>&1 &
+  game=$!
+  sleep 8
+  kill -0 "$game" || { wait "$game"; echo "the game ended with status $?"; exit 1; }
+  kill "$game"
+  { wait "$game"; } 2>/dev/null || true' || fail "the game did not keep running on the display: $(cat /tmp/game.log)"
+# The root has no sound card, so OpenAL's complaints are expected; the window's are not.
+grep -i 'glfw' /tmp/game.log && fail "the game's window failed: $(cat /tmp/game.log)"
+echo "   ran for 8 s on an X display as the player"
+# A bad value: one line naming the problem and where help is, not the whole usage.
+if out=$(gorbulin --seed x 2>&1); then fail "a bad seed was accepted"; fi
+[ "$(printf '%s\n' "$out" | wc -l)" -eq 2 ] && [ "$(printf '%s\n' "$out" | tail -1)" = "Try 'gorbulin --help' for more information." ] ||
+  fail "a bad seed printed: $out"
+[ -s /usr/share/man/man6/gorbulin.6.gz ] && [ -s /usr/share/man/man8/gorbulin-scores.8.gz ] || fail "man pages"
+grep -q 'fonts-dejavu-extra' /usr/share/doc/gorbulin/copyright || fail "the copyright file does not name fonts-dejavu-extra"
+
+step "apt-get remove gorbulin-scores: the settings and the scores stay"
+apt-get remove -y -qq gorbulin-scores >/tmp/apt-remove.log 2>&1 || { cat /tmp/apt-remove.log; fail "remove"; }
+[ "$(status_of gorbulin-scores)" = "deinstall ok config-files" ] || fail "after remove: $(status_of gorbulin-scores)"
+[ ! -e /usr/bin/gorbulin-scores ] && [ ! -e "$unit" ] || fail "the program or its unit is still there"
+grep -q '^GORBULIN_SCORES_LISTEN=127.0.0.1:0$' "$settings" || fail "the changed settings did not stay"
+[ -s "$db" ] || fail "the score database did not stay"
+getent passwd gorbulin-scores >/dev/null || fail "the user went"
+
+step "installed again: the kept settings and scores are used, the unit is enabled again"
+apt-get install -y -qq "$scores_deb" >/tmp/apt-reinstall.log 2>&1 || { cat /tmp/apt-reinstall.log; fail "reinstall"; }
+grep -q '^GORBULIN_SCORES_LISTEN=127.0.0.1:0$' "$settings" || fail "the kept settings were replaced"
+[ -s "$db" ] && [ "$(stat -c %U "$db")" = gorbulin-scores ] || fail "the kept database is gone or not the server's"
+[ "$(readlink "$wants")" = "$unit" ] || fail "the unit is not enabled after the new installation"
+[ ! -L /etc/systemd/system/gorbulin-scores.service ] || fail "the unit stayed masked"
+
+step "apt-get purge gorbulin-scores: settings, scores and the unit's links go, the user stays"
+apt-get purge -y -qq gorbulin-scores >/tmp/apt-purge.log 2>&1 || { cat /tmp/apt-purge.log; fail "purge"; }
+case "$(status_of gorbulin-scores)" in
+  "unknown ok not-installed"|"not known") ;;
+  *) fail "after purge: $(status_of gorbulin-scores)" ;;
+esac
+[ ! -e "$settings" ] || fail "$settings stayed"
+[ ! -e "$state" ] || fail "$state stayed"
+[ ! -L "$wants" ] || fail "the enable link stayed"
+[ ! -L /etc/systemd/system/gorbulin-scores.service ] || fail "a mask stayed"
+getent passwd gorbulin-scores >/dev/null || fail "the user went"
+[ "$(status_of gorbulin)" = "install ok installed" ] || fail "the game went with the server"
+
+step "installed where the user was deleted by hand but its group was left"
+deluser --quiet gorbulin-scores >/dev/null 2>&1
+getent group gorbulin-scores >/dev/null || addgroup --system --quiet gorbulin-scores
+apt-get install -y -qq "$scores_deb" >/tmp/apt-regroup.log 2>&1 || { cat /tmp/apt-regroup.log; fail "install"; }
+[ "$(id -gn gorbulin-scores)" = gorbulin-scores ] || fail "the new user's group is $(id -gn gorbulin-scores)"
+[ "$(stat -c '%U:%G' "$state")" = "gorbulin-scores:gorbulin-scores" ] || fail "$state is $(stat -c '%U:%G' "$state")"
+apt-get purge -y -qq gorbulin-scores >/tmp/apt-purge2.log 2>&1 || { cat /tmp/apt-purge2.log; fail "purge"; }
+echo "-- all package checks passed"
