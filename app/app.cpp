@@ -113,7 +113,14 @@ int Millisecs() {
 int DeviceWidth() { return _devWidth; }
 int DeviceHeight() { return _devHeight; }
 
-void EndApp() { zuError(String()); }
+void EndApp() {
+  static bool ending = false;
+  if (!ending && _app) {
+    ending = true;
+    _app->OnEnd();
+  }
+  zuError(String());
+}
 
 void ValidateDeviceWindow(bool) {
   ZuGame* host = Host();

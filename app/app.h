@@ -30,6 +30,9 @@ class App : public std::enable_shared_from_this<App> {
   int OnSuspend() { return 0; }
   int OnClose();  // ends the program
   int OnBack();   // ends the program
+  // Called once by app::EndApp just before the process ends, to let go of what the game holds
+  // outside the process (an open connection). Ending the program from here ends it at once.
+  virtual int OnEnd() { return 0; }
 };
 
 class GameDelegate : public ZuGameDelegate {

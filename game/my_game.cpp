@@ -38,6 +38,7 @@ int MyGame::OnCreate() {
   SetKeyword(S(scoreprotocol::kGorbulinKeyword));
   ZOLT_ScoreURL = ResolveScoreURL(ZOLT_Launch.scoreUrl);
   ZOLT_OpenRequest = [this](const String& address) { OpenRequest(address); };
+  ZOLT_DropRequest = [this] { DropRequest(); };
   ZOLT_AllowName = 1;
   ZOLT_Levels = 3;
   isOuya = 0;
@@ -98,7 +99,15 @@ void MyGame::OpenRequest(const String& address) {
   request->Send();
 }
 
+void MyGame::DropRequest() {
+  if (!request) return;
+  request->Abandon();
+  request = nullptr;
+}
+
 void MyGame::OnHttpRequestComplete(std::shared_ptr<HttpRequest> req) {
+  if (!req || req != request) return;  // a request the game no longer waits for
+  request = nullptr;
   journal::OnlineReply(req->Status(), req->ResponseText());
   zolt::OnHttpRequestComplete(req->ResponseText());
 }
@@ -113,7 +122,13 @@ void MyGame::DeliverReplies() {
 }
 
 int MyGame::OnResume() {
-  ZOLT_CanSend = 1;
+  // A request that was out while the game was suspended is not waited for any more.
+  AbandonRequest();
+  return 0;
+}
+
+int MyGame::OnEnd() {
+  DropRequest();
   return 0;
 }
 
@@ -174,7 +189,7 @@ int MyGame::OnUpdate() {
 
   Buffer();
   if (ZOLT_ForceSend == 1) {
-    ZOLT_CanSend = 1;
+    AbandonRequest();  // the forced send does not wait for the request in flight
     SendScores(0);
     ZOLT_ForceSend = 0;
   }

@@ -16,6 +16,8 @@ class MyGame : public App, public IOnHttpRequestComplete {
   int OnResume() override;
   int OnUpdate() override;
   int OnRender() override;
+  // The program ends: the score request in flight is dropped.
+  int OnEnd() override;
 
   // Generates the next level of the running game (sets LevelReady on success).
   int NewLevel();
@@ -38,12 +40,16 @@ class MyGame : public App, public IOnHttpRequestComplete {
 
   // Starts one GET of address with this object as the completion target (kept in request).
   void OpenRequest(const String& address);
-  // A score request ended: its response text goes to the kit.
+  // Abandons the request in flight (its socket closed, its completion never delivered) and
+  // forgets it.
+  void DropRequest();
+  // A score request ended: the response text of the request in flight goes to the kit; the
+  // completion of any other request changes nothing.
   void OnHttpRequestComplete(std::shared_ptr<HttpRequest> req) override;
   // Delivers completed network operations (or, in a replay, the journal's replies).
   void DeliverReplies();
 
   int LevelReady = 0;  // 1 when the current level was generated successfully
-  std::shared_ptr<HttpRequest> request;  // the score request started last
+  std::shared_ptr<HttpRequest> request;  // the score request in flight; null when none
   long long UpdatesThisGame = 0;  // updates since creation or the last game's start
 };

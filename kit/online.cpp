@@ -128,12 +128,17 @@ int ManageOnline(const String& reply) {
   return 0;
 }
 
+int AbandonRequest() {
+  // Dropped first: nothing of the old request may arrive once sending can start again.
+  if (ZOLT_DropRequest) ZOLT_DropRequest();
+  ZOLT_CanSend = 1;
+  ZOLT_RequestAge = 0;
+  return 0;
+}
+
 int UpdateOnline() {
   if (ZOLT_CanSend == 1) return 0;
-  if (++ZOLT_RequestAge >= kRequestPatience) {
-    ZOLT_CanSend = 1;
-    ZOLT_RequestAge = 0;
-  }
+  if (++ZOLT_RequestAge >= ZOLT_RequestPatience) AbandonRequest();
   return 0;
 }
 

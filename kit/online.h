@@ -28,10 +28,15 @@ inline String ZOLT_ScoreURL;
 // Starts one GET of the given address; the request's completion must reach
 // OnHttpRequestComplete. Without one nothing can be sent.
 inline std::function<void(const String& address)> ZOLT_OpenRequest;
+// Lets go of the request in flight, if any, for good: its connection is closed, and its
+// completion must never reach OnHttpRequestComplete. Installed beside ZOLT_OpenRequest.
+inline std::function<void()> ZOLT_DropRequest;
 // Updates a request may stay in flight before sending is allowed again: a server that accepts
-// the connection and never answers must not stop the exchange for the rest of the run.
-inline constexpr int kRequestPatience = 60 * 60;  // one minute
-inline int ZOLT_RequestAge = 0;                   // updates since the request in flight started
+// the connection and never answers (or trickles) must not stop the exchange for the rest of
+// the run.
+inline constexpr int kRequestPatience = 60 * 60;   // one minute
+inline int ZOLT_RequestPatience = kRequestPatience;  // updates; tests shorten it
+inline int ZOLT_RequestAge = 0;                    // updates since the request in flight started
 
 // ZOLT_GameNum = |n|, then the key table is rebuilt.
 int SetGameNumber(int n);
@@ -53,8 +58,11 @@ int GetURL(const String& url, const String& text, int encode);
 int OnHttpRequestComplete(const String& responseText);
 // Takes the online tables from a reply. Nothing in it reaches the profile.
 int ManageOnline(const String& reply);
-// Once per update, after the forced send: lets sending start again when the request in flight
-// has outlived kRequestPatience.
+// Stops waiting for the request in flight: it is dropped (ZOLT_DropRequest) and sending is
+// allowed again. Used by the give-up, the forced send, resuming and quitting.
+int AbandonRequest();
+// Once per update, after the forced send: abandons the request in flight once it has outlived
+// ZOLT_RequestPatience updates.
 int UpdateOnline();
 
 // The score server's base URL: the command line's value when given, else the environment

@@ -113,7 +113,7 @@ int DataBuffer::PokeString(int address, const String& text, const String& encodi
   if (encoding == u"utf8") {
     bytes = ToUtf8(text);
   } else if (encoding == u"ascii") {
-    bytes = Narrow(text);
+    bytes = EncodeAscii(text);
   } else {
     InvalidEncoding(encoding);
   }
@@ -135,4 +135,12 @@ String DataBuffer::PeekString(int address, int count, const String& encoding) co
 
 String DataBuffer::PeekString(int address, const String& encoding) const {
   return PeekString(address, length - address, encoding);
+}
+
+std::string EncodeAscii(const String& text) {
+  std::string bytes(text.size(), '?');
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] <= 0xFF) bytes[i] = static_cast<char>(text[i]);
+  }
+  return bytes;
 }

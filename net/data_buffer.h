@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -66,3 +67,7 @@ class DataBuffer : public ZuDataBuffer {
 // The decoding rule of PeekString on bytes outside a buffer: "utf8" with the all-or-nothing
 // fall-back to one character per byte.
 String DecodeUtf8OrBytes(std::string_view bytes);
+
+// The "ascii" encoding: one byte per character, characters 0..255 as themselves and every
+// character above one byte as "?". Never the low byte: U+010A must not become a line feed.
+std::string EncodeAscii(const String& text);

@@ -71,9 +71,17 @@ void HttpRequest::AbandonExchange() {
   socket->Close();
   socket = nullptr;
   inFlight = false;
-  // The abandoned operations may still hold the buffers on their workers.
-  sendBuffer = std::make_shared<DataBuffer>(kSendBufferSize);
-  receiveBuffer = std::make_shared<DataBuffer>(kReceiveBufferSize);
+  // The abandoned operations may still hold the buffers on their workers: they are let go
+  // here and freed once those operations have completed, and the next Send makes new ones.
+  sendBuffer = nullptr;
+  receiveBuffer = nullptr;
+}
+
+void HttpRequest::Abandon() {
+  AbandonExchange();
+  onComplete = nullptr;
+  sendBuffer = nullptr;
+  receiveBuffer = nullptr;
 }
 
 void HttpRequest::Open(const String& m, const String& u, std::shared_ptr<IOnHttpRequestComplete> c) {
@@ -104,6 +112,8 @@ void HttpRequest::Send2(const String& data, const String& mimeType, const String
 
 void HttpRequest::Send() {
   AbandonExchange();
+  if (!sendBuffer) sendBuffer = std::make_shared<DataBuffer>(kSendBufferSize);
+  if (!receiveBuffer) receiveBuffer = std::make_shared<DataBuffer>(kReceiveBufferSize);
   finished = false;
   inFlight = true;
   socket = Socket::Create(u"stream");
@@ -111,7 +121,7 @@ void HttpRequest::Send() {
 }
 
 void HttpRequest::OnConnectComplete(bool connected, std::shared_ptr<Socket> s) {
-  if (s != socket || finished) return;  // a socket of an abandoned exchange
+  if (!socket || s != socket || finished) return;  // a socket of an abandoned exchange
   if (!connected) {
     Finish();
     return;
@@ -131,7 +141,7 @@ void HttpRequest::OnConnectComplete(bool connected, std::shared_ptr<Socket> s) {
 }
 
 void HttpRequest::OnSendComplete(std::shared_ptr<DataBuffer>, int, int, std::shared_ptr<Socket> s) {
-  if (s != socket || finished) return;
+  if (!socket || s != socket || finished) return;
   if (bodyLength != 0) {
     if (socket->IsConnected()) socket->SendAsync(body, 0, bodyLength, shared_from_this());
     bodyLength = 0;
@@ -153,7 +163,7 @@ bool HttpRequest::AppendBody(const DataBuffer& buffer, int from, int to) {
 
 void HttpRequest::OnReceiveComplete(std::shared_ptr<DataBuffer> buffer, int offset, int count,
                                     std::shared_ptr<Socket> s) {
-  if (s != socket || finished) return;
+  if (!socket || s != socket || finished) return;
   // 0: the server closed the connection; below 0: the receive failed or ran out of time.
   if (count <= 0) {
     Finish();

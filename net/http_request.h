@@ -48,6 +48,10 @@ class HttpRequest : public IOnConnectComplete,
   void Open(const String& method, const String& url, std::shared_ptr<IOnHttpRequestComplete> onComplete);
   // Starts the exchange on a new socket.
   void Send();
+  // Ends the exchange in flight without completing it, for a caller that no longer waits for
+  // it: the socket is closed (a worker blocked on it returns), the completion target is let go
+  // and never called, and the data buffers are released (a later Send makes new ones).
+  void Abandon();
   // Sends data in the given encoding ("utf8" or "ascii") as the request body, with a
   // Content-Type line when mimeType is not empty and a Content-Length line.
   void Send2(const String& data, const String& mimeType, const String& encoding);
@@ -84,8 +88,8 @@ class HttpRequest : public IOnConnectComplete,
   String responseText;
   StringStack lines;  // request lines before sending; afterwards the received header lines
   std::shared_ptr<Socket> socket;
-  std::shared_ptr<DataBuffer> sendBuffer;
-  std::shared_ptr<DataBuffer> receiveBuffer;
+  std::shared_ptr<DataBuffer> sendBuffer;     // null after Abandon until the next Send
+  std::shared_ptr<DataBuffer> receiveBuffer;  // likewise
   int headerBytes = 0;    // bytes received before the body
   bool inFlight = false;  // between Send and Finish
   bool finished = false;

@@ -38,11 +38,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Host names reach the resolver as bytes (each character's low 8 bits). Empty names, names of
-// 1024 characters or more and names with a NUL byte resolve to nothing.
+// Host names reach the resolver in the "ascii" encoding, as the Host line carries them (a
+// character above one byte is "?", so no such name resolves). Empty names, names of 1024
+// characters or more and names with a NUL byte resolve to nothing.
 bool HostBytes(const String& host, std::string* out) {
   if (host.empty() || host.size() > 1023) return false;
-  *out = Narrow(host);
+  *out = EncodeAscii(host);
   return out->find('\0') == std::string::npos;
 }
 
@@ -119,16 +120,28 @@ bool ConnectHandle(int fd, const String& host, int port, std::chrono::millisecon
 
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return false;
-  bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  const auto start = [&] { return connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0; };
+  bool connected = start();
+  // After a failed connect Linux answers the next one on the same handle with ECONNABORTED
+  // once, and only the one after that starts afresh.
+  if (!connected && errno == ECONNABORTED) connected = start();
   if (!connected && errno == EINPROGRESS) {
     pollfd p{fd, POLLOUT, 0};
     int ready;
     while ((ready = poll(&p, 1, RemainingMs(deadline))) < 0 && errno == EINTR) {
     }
+    // SO_ERROR is read in every case: reading it clears a pending failure, which would
+    // otherwise be what the handle's next connect reports.
     int error = 0;
     socklen_t size = sizeof error;
-    connected = ready == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+    const bool noError = getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+    connected = ready == 1 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0 && noError;
   }
+  // Only a socket with a peer is connected: a connect cut short by Close (which shuts the
+  // socket down and wakes the poll) can leave no error behind, but it leaves no peer either.
+  sockaddr_in peer{};
+  socklen_t peerSize = sizeof peer;
+  connected = connected && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0;
   fcntl(fd, F_SETFL, flags);
   return connected;
 }
@@ -389,6 +402,8 @@ int Socket::Handle() const { return native->handle; }
 
 void Socket::ConnectAsync(const String& host, int port, std::shared_ptr<IOnConnectComplete> onComplete) {
   if ((state & (kOpen | kConnected | kListening)) != kOpen) return;
+  // A socket whose earlier connect failed has left the sources; its completion needs them.
+  if (!asyncevent::IsRegistered(this)) asyncevent::AddAsyncEventSource(shared_from_this());
   readQueue->Enqueue(std::make_shared<AsyncConnectOp>(native->handle, host, port, std::move(onComplete)));
 }
 
@@ -435,7 +450,10 @@ void Socket::UpdateAsyncEvents() {
   readQueue->UpdateAsyncEvents();
   writeQueue->UpdateAsyncEvents();
   if (lingering >= 0 && !QueuesBusy()) CloseLingering();
-  if (state == 0 && lingering < 0 && native->handle < 0 && readQueue->Idle() && writeQueue->Idle()) {
+  // Nothing more can complete on a socket that is not connected and has nothing queued (closed,
+  // or its connect failed): it leaves the sources. A connected socket stays for its next
+  // operation.
+  if (!IsConnected() && lingering < 0 && readQueue->Idle() && writeQueue->Idle()) {
     asyncevent::RemoveAsyncEventSource(this);
   }
 }

@@ -98,9 +98,10 @@ class IOnReceiveComplete {
                                  std::shared_ptr<Socket> socket) = 0;
 };
 
-// A socket registers itself as an event source when it is made. Once it is closed and every
-// operation it queued has completed, it takes itself out of the list again, so a long run that
-// makes a socket per request does not keep them all.
+// A socket registers itself as an event source when it is made. Once it is not connected
+// (closed, or its connect failed) and every operation it queued has completed, it takes itself
+// out of the list again, so a long run that makes a socket per request does not keep them all;
+// a new ConnectAsync registers it again.
 class Socket : public IAsyncEventSource, public std::enable_shared_from_this<Socket> {
  public:
   static constexpr int kOpen = 1, kBound = 2, kConnected = 4, kListening = 8;

@@ -1,7 +1,10 @@
 // app_test.cpp: the application object, the delegate's start, update, render, suspend and
 // input paths, and the app:: functions, driven through the headless host.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "app/app.h"
 #include "audio/audio.h"
@@ -52,6 +55,10 @@ class ProbeApp : public App {
     ++renders;
     renderDeviceSet = graphics::renderDevice != nullptr;
     return 0;
+  }
+  int OnEnd() override {
+    std::fputs("OnEnd\n", stderr);
+    app::EndApp();  // ending from here ends at once, without calling OnEnd again
   }
 };
 
@@ -196,6 +203,11 @@ TEST_F(AppDeathTest, CloseAndBackKeysEndTheProgramWithStatusZero) {
   }
   host.KeyEvent(ZuGameEvent::KeyUp, KEY_CLOSE);  // a key-up alone ends nothing
   EXPECT_EXIT(game->OnClose(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(AppDeathTest, EndingTheProgramCallsOnEndOnceFirst) {
+  EXPECT_EXIT(app::EndApp(), ::testing::ExitedWithCode(0), "^OnEnd\n$");
+  EXPECT_EXIT(game->OnBack(), ::testing::ExitedWithCode(0), "^OnEnd\n$");
 }
 
 TEST_F(AppDeathTest, SecondAppIsARuntimeError) {

@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,6 +30,8 @@
 #include "kit/profile.h"
 #include "kit/scores.h"
 #include "kit/text.h"
+#include "net/async_event.h"
+#include "net/http_request.h"
 #include "net/score_protocol.h"
 #include "net/socket.h"
 
@@ -117,6 +120,140 @@ class StubServer {
   std::vector<int> held_;  // silent connections, touched by the server thread only
 };
 
+// A server whose reply never ends: each request is answered with a status line and then one
+// byte every `interval` for as long as the client keeps the connection. It closes a connection
+// as soon as the client has closed its end.
+class TrickleServer {
+ public:
+  explicit TrickleServer(std::chrono::milliseconds interval) : interval_(interval) {
+    listenFd_ = ListenLoopback(port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~TrickleServer() {
+    stop_ = true;
+    thread_.join();
+    for (const Connection& c : connections_) {
+      if (c.fd >= 0) close(c.fd);
+    }
+    close(listenFd_);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
+  // Bytes trickled to the n-th connection (from 0), -1 before it was accepted.
+  int Trickled(std::size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return n < connections_.size() ? connections_[n].trickled : -1;
+  }
+  // Whether the client has closed the n-th connection.
+  bool Closed(std::size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return n < connections_.size() && connections_[n].fd < 0;
+  }
+  // Connections the client has not closed.
+  int Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(std::count_if(connections_.begin(), connections_.end(),
+                                          [](const Connection& c) { return c.fd >= 0; }));
+  }
+
+  int port = 0;
+
+ private:
+  struct Connection {
+    int fd = -1;
+    std::string request;
+    int trickled = -1;  // -1 until the request has been read and the status line sent
+  };
+
+  void Run() {
+    auto next = std::chrono::steady_clock::now() + interval_;
+    while (!stop_) {
+      std::vector<pollfd> polled{{listenFd_, POLLIN, 0}};
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // A closed connection keeps its place with fd -1, which poll skips.
+        for (const Connection& c : connections_) polled.push_back({c.fd, POLLIN, 0});
+      }
+      poll(polled.data(), polled.size(), 5);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (polled[0].revents & POLLIN) {
+        const int peer = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (peer >= 0) connections_.push_back({peer, std::string(), -1});
+      }
+      for (std::size_t i = 1; i < polled.size(); ++i) {
+        Connection& c = connections_[i - 1];
+        if (c.fd < 0 || polled[i].revents == 0) continue;
+        char chunk[4096];
+        const ssize_t n = recv(c.fd, chunk, sizeof chunk, 0);
+        if (n <= 0) {
+          Drop(c);
+          continue;
+        }
+        c.request.append(chunk, static_cast<std::size_t>(n));
+        if (c.trickled < 0 && c.request.find("\r\n\r\n") != std::string::npos) {
+          const std::string status = "HTTP/1.0 200 OK\r\n\r\n";
+          if (send(c.fd, status.data(), status.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(status.size())) {
+            Drop(c);
+          } else {
+            c.trickled = 0;
+          }
+        }
+      }
+      if (std::chrono::steady_clock::now() < next) continue;
+      next += interval_;
+      for (Connection& c : connections_) {
+        if (c.fd < 0 || c.trickled < 0) continue;
+        if (send(c.fd, "x", 1, MSG_NOSIGNAL) == 1) {
+          ++c.trickled;
+        } else {
+          Drop(c);
+        }
+      }
+    }
+  }
+  static void Drop(Connection& c) {
+    close(c.fd);
+    c.fd = -1;
+  }
+
+  const std::chrono::milliseconds interval_;
+  int listenFd_ = -1;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<Connection> connections_;
+};
+
+// Entries of a /proc folder: open descriptors or threads of this process.
+int CountEntries(const char* folder) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    (void)entry;
+    ++n;
+  }
+  return n;
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define GORBULIN_SANITIZED_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define GORBULIN_SANITIZED_HEAP 1
+#endif
+#ifdef GORBULIN_SANITIZED_HEAP
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Bytes the program has allocated and not yet freed.
+long long HeapInUse() {
+#ifdef GORBULIN_SANITIZED_HEAP
+  return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+  return static_cast<long long>(mallinfo2().uordblks);
+#endif
+}
+
 std::string Http(const std::string& body, const std::string& status = "200 OK") {
   return "HTTP/1.0 " + status + "\r\nContent-Type: text/plain\r\n\r\n" + body;
 }
@@ -183,6 +320,8 @@ class LoopbackTest : public ::testing::Test {
     net::SetIoTimeout(std::chrono::milliseconds(300));  // a silent server is given up on soon
   }
   void TearDown() override {
+    h.game->DropRequest();
+    zolt::ZOLT_RequestPatience = zolt::kRequestPatience;
     net::SetIoTimeout(net::kDefaultIoTimeout);
     zolt::ZOLT_CanSend = 1;
     std::filesystem::current_path(home_);
@@ -201,6 +340,18 @@ class LoopbackTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (updates) *updates = count;
+    return true;
+  }
+
+  // Delivers completions without running updates (the give-up age does not grow) until done()
+  // holds; false if it does not within 30 s.
+  static bool DispatchUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      asyncevent::UpdateAsyncEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return true;
   }
 
@@ -356,6 +507,97 @@ TEST_F(LoopbackTest, FailingServersOnlyDelayTheNextSend) {
   ASSERT_TRUE(SendAndWait(good.Url()));
   EXPECT_EQ(zolt::ZOLT_OnlineBoard, 1);
   EXPECT_EQ(good.Requests().size(), 8u);
+}
+
+TEST_F(LoopbackTest, TwentyGiveUpsOnATricklingServerLeaveNoDescriptorsThreadsOrMemoryBehind) {
+  TrickleServer server(std::chrono::milliseconds(50));
+  zolt::ZOLT_ScoreURL = S(server.Url());
+  zolt::ZOLT_RequestPatience = 20;
+  // Long enough that no receive runs out between two trickled bytes: only giving up ends them.
+  net::SetIoTimeout(std::chrono::seconds(10));
+  // Whatever earlier tests left on the event sources is done first.
+  ASSERT_TRUE(UpdateUntil([] { return asyncevent::SourceCount() == 0; }));
+  const int descriptors = CountEntries("/proc/self/fd");
+  const int threads = CountEntries("/proc/self/task");
+  const long long heap = HeapInUse();
+
+  std::vector<std::weak_ptr<HttpRequest>> givenUp;
+  for (std::size_t i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(zolt::ZOLT_CanSend, 1);
+    zolt::SendScores(0);
+    ASSERT_EQ(zolt::ZOLT_CanSend, 0);
+    ASSERT_NE(h.game->request, nullptr);
+    givenUp.push_back(h.game->request);
+    ASSERT_TRUE(DispatchUntil([&] { return server.Trickled(i) >= 2; }));  // the reply trickles
+    ASSERT_TRUE(UpdateUntil([] { return zolt::ZOLT_CanSend == 1; }));
+    EXPECT_EQ(h.game->request, nullptr);
+  }
+  // Workers return and their operations let go of the requests and buffers after their last
+  // completions, a few updates later.
+  const auto released = [&] {
+    return std::all_of(givenUp.begin(), givenUp.end(), [](const auto& r) { return r.expired(); }) &&
+           CountEntries("/proc/self/fd") == descriptors && CountEntries("/proc/self/task") == threads &&
+           asyncevent::SourceCount() == 0;
+  };
+  EXPECT_TRUE(UpdateUntil(released));
+  EXPECT_EQ(server.Open(), 0);  // the game closed every connection
+  EXPECT_EQ(CountEntries("/proc/self/fd"), descriptors);
+  EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+  for (const auto& request : givenUp) EXPECT_TRUE(request.expired());
+  // Twenty kept requests would hold 20 KiB of buffers each.
+  EXPECT_LT(HeapInUse() - heap, 64 * 1024);
+}
+
+TEST_F(LoopbackTest, ARequestTheGameStoppedWaitingForIsClosedAndItsCompletionChangesNothing) {
+  TrickleServer server(std::chrono::milliseconds(50));
+  zolt::ZOLT_ScoreURL = S(server.Url());
+  net::SetIoTimeout(std::chrono::seconds(10));
+  struct Case {
+    const char* name;
+    std::function<void()> stopWaiting;
+  };
+  const Case cases[] = {
+      {"forced send", [&] {
+         zolt::ZOLT_ForceSend = 1;
+         h.Update();
+       }},
+      {"resume", [&] {
+         h.host->SuspendGame();
+         h.host->ResumeGame();
+       }},
+      {"quitting", [&] { h.game->OnEnd(); }},
+  };
+  std::size_t connection = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zolt::ZOLT_CanSend = 1;
+    zolt::SendScores(0);
+    const std::shared_ptr<HttpRequest> old = h.game->request;
+    ASSERT_NE(old, nullptr);
+    const std::size_t oldConnection = connection++;
+    ASSERT_TRUE(DispatchUntil([&] { return server.Trickled(oldConnection) >= 1; }));
+
+    c.stopWaiting();
+    EXPECT_NE(h.game->request, old);
+    EXPECT_TRUE(UpdateUntil([&] { return server.Closed(oldConnection); }));
+    if (h.game->request == nullptr) {
+      zolt::ZOLT_CanSend = 1;
+      zolt::SendScores(0);  // a new request, as the next game would send
+    }
+    ++connection;
+    const std::shared_ptr<HttpRequest> current = h.game->request;
+    ASSERT_NE(current, nullptr);
+    ASSERT_EQ(zolt::ZOLT_CanSend, 0);
+
+    // The old request's completion, should it ever be called, is not the one the game waits
+    // for: sending stays blocked for the new one, and the new one is still kept.
+    h.game->OnHttpRequestComplete(old);
+    EXPECT_EQ(zolt::ZOLT_CanSend, 0);
+    EXPECT_EQ(h.game->request, current);
+    h.game->DropRequest();
+    EXPECT_TRUE(UpdateUntil([&] { return server.Closed(connection - 1); }));
+  }
 }
 
 }  // namespace

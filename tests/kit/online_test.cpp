@@ -44,6 +44,8 @@ class OnlineTest : public ::testing::Test {
   }
   void TearDown() override {
     ZOLT_OpenRequest = nullptr;
+    ZOLT_DropRequest = nullptr;
+    ZOLT_RequestPatience = kRequestPatience;
     app::_game = savedGame_;
     std::filesystem::current_path(previousDir_);
     std::filesystem::remove_all(workDir_);
@@ -72,7 +74,9 @@ class OnlineTest : public ::testing::Test {
     ZOLT_UserIDB = 34512345;
     SetName("Bob");
     requests.clear();
+    drops = 0;
     ZOLT_OpenRequest = [this](const String& address) { requests.push_back(Narrow(address)); };
+    ZOLT_DropRequest = [this] { ++drops; };
   }
 
   static void SetName(const std::string& name) {
@@ -95,6 +99,7 @@ class OnlineTest : public ::testing::Test {
   }
 
   std::vector<std::string> requests;
+  int drops = 0;  // calls of ZOLT_DropRequest
 
  private:
   std::filesystem::path previousDir_;
@@ -126,6 +131,27 @@ TEST_F(OnlineTest, KeyTableFollowsKeywordAndGameNumber) {
   EXPECT_EQ(Scramble(S("Twelve chars")).size(), 12u);
   // A character beyond one byte counts as a space, not as its low byte ("A" is 0x41).
   EXPECT_EQ(Scramble(u"x\u0141y"), Scramble(S("x y")));
+}
+
+TEST_F(OnlineTest, ScramblingGivesTheTextWorkedOutFromTheKeyTableFormula) {
+  // Worked out by hand from the game's keyword and number 527: the table starts 43, 3, 84
+  // ((0 + 'D' + 527) mod 92, (1 + 'w' + 527) mod 92, (2 + 'k' + 527) mod 92), so "Bob" runs
+  // the keys 43, 46, 38 and gives 'B' 34 + 43 -> 77 "m", 'o' 79 + 46 -> 33 "A",
+  // 'b' 66 + 38 -> 12 ",". The longer text runs past the table's 64 entries.
+  struct Case {
+    const char* text;
+    const char* scrambled;
+  } cases[] = {
+      {"Bob", "mA,"},
+      {"a}b~c", "0N,P6"},  // "}" and "~" lie outside the alphabet: scrambled as spaces
+      {"a b c", "0N,P6"},
+      {"20261213034512345{Bob          {0527{0001{0000{480{12{0{0{96{3{ZOLT{",
+       "]^Xf`UKP\\^U[[pzw'&'nQy{.2<NCZe(5m/Qr\"_i.OgMd-ImT B1b4TFX>UTj.yAXxxxM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Scramble(S(c.text)), S(c.scrambled));
+  }
 }
 
 // --- What is sent ---
@@ -224,12 +250,14 @@ TEST_F(OnlineTest, AGameEndingWhileARequestIsInFlightSendsNothing) {
   EXPECT_EQ(requests.size(), 1u);
 }
 
-TEST_F(OnlineTest, ARequestThatNeverCompletesStopsBlockingAfterAMinute) {
+TEST_F(OnlineTest, ARequestThatNeverCompletesIsDroppedAfterAMinute) {
   SendScores(0);
   for (int u = 1; u < kRequestPatience; ++u) UpdateOnline();
   EXPECT_EQ(ZOLT_CanSend, 0);
+  EXPECT_EQ(drops, 0);
   UpdateOnline();
   EXPECT_EQ(ZOLT_CanSend, 1);
+  EXPECT_EQ(drops, 1);  // given up for good: its connection is let go
   SendScores(0);
   EXPECT_EQ(requests.size(), 2u);
   // A request that completes in time restarts the count for the next one.
@@ -238,6 +266,28 @@ TEST_F(OnlineTest, ARequestThatNeverCompletesStopsBlockingAfterAMinute) {
   SendScores(0);
   for (int u = 1; u < kRequestPatience; ++u) UpdateOnline();
   EXPECT_EQ(ZOLT_CanSend, 0);
+}
+
+TEST_F(OnlineTest, TheGiveUpAgeIsSettable) {
+  ZOLT_RequestPatience = 5;
+  SendScores(0);
+  for (int u = 1; u < 5; ++u) UpdateOnline();
+  EXPECT_EQ(ZOLT_CanSend, 0);
+  UpdateOnline();
+  EXPECT_EQ(ZOLT_CanSend, 1);
+  EXPECT_EQ(drops, 1);
+  for (int u = 0; u < 20; ++u) UpdateOnline();  // nothing in flight: nothing more to drop
+  EXPECT_EQ(drops, 1);
+  // Abandoning by hand drops too, and restarts the count for the next request.
+  SendScores(0);
+  for (int u = 1; u < 5; ++u) UpdateOnline();
+  AbandonRequest();
+  EXPECT_EQ(drops, 2);
+  EXPECT_EQ(ZOLT_CanSend, 1);
+  SendScores(0);
+  for (int u = 1; u < 5; ++u) UpdateOnline();
+  EXPECT_EQ(ZOLT_CanSend, 0);
+  EXPECT_EQ(requests.size(), 3u);
 }
 
 TEST_F(OnlineTest, WithoutAWayToRequestNothingStaysInFlight) {

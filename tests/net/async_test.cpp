@@ -110,6 +110,28 @@ TEST(AsyncQueueTest, ADispatchStartedInsideACompletionReturnsAtOnce) {
   EXPECT_FALSE(asyncevent::Dispatching());
 }
 
+TEST(AsyncQueueTest, AWorkerThatWentIdleStartsAgainForTheNextOperation) {
+  Registered r;
+  std::vector<int> log;
+  for (int id = 1; id <= 3; ++id) {
+    SCOPED_TRACE(id);
+    auto op = std::make_shared<GatedOp>(id, &log);
+    r.queue->Enqueue(op);
+    // Bounded: a worker that is not started again would leave the operation waiting for good.
+    for (int i = 0; i < 10000 && !op->executed.load(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(op->executed.load());
+    // The worker drains the ring and ends; the next Enqueue must start a new one.
+    while (r.queue->IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(r.queue->ExecutionIdle());
+    asyncevent::UpdateAsyncEvents();
+    EXPECT_EQ(log.size(), static_cast<size_t>(id));
+  }
+  EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(r.queue->Idle());
+}
+
 TEST(AsyncQueueDeathTest, HoldsTwoHundredFiftyFiveOperationsAndTheNextOverflows) {
   Registered r;
   std::vector<int> log;

@@ -37,7 +37,8 @@ TEST(DataBufferTest, PokeStringWritesWhatFitsAndReturnsTheFullLength) {
       {"surrogates one by one", 6, 0, u"\U0001F600", u"utf8", 6, {0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}},
       {"ascii cut at the end", 4, 0, u"abcdef", u"ascii", 6, {'a', 'b', 'c', 'd'}},
       {"utf8 cut mid-sequence", 3, 2, u"\u00e9", u"utf8", 2, {0x11, 0x11, 0xC3}},
-      {"ascii low byte", 1, 0, u"\u0141", u"ascii", 1, {0x41}},
+      // Above one byte is "?", never the low byte (U+010D, U+010A would be CR, LF).
+      {"ascii above one byte", 4, 0, u"\u0141\u010d\u010a\u00ff", u"ascii", 4, {'?', '?', '?', 0xFF}},
       {"address past the end", 2, 5, u"ab", u"ascii", 2, {0x11, 0x11}},
       {"negative address", 2, -1, u"ab", u"ascii", 2, {0x11, 0x11}},
   };

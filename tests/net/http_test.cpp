@@ -5,6 +5,7 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -182,33 +183,63 @@ TEST_F(HttpTest, AHeaderLineLongerThanTheBufferEndsTheExchange) {
   EXPECT_EQ(request->ResponseText(), u"body");
 }
 
-TEST_F(HttpTest, AnEndlessReplyIsCutAtOneMebibyte) {
-  auto request = std::make_shared<HttpRequest>(u"GET", FromBytes(server.Url()), recorder);
-  const int peer = Start(request);
-  std::thread writer([peer] {
-    Write(peer, "HTTP/1.0 200 OK\r\n\r\n");
-    const std::string block(65536, 'z');
-    for (int i = 0; i < 64; ++i) Write(peer, block);  // 4 MiB, never closed by the server
-  });
-  AwaitCompletion();
-  close(peer);  // ends the writer's sends
-  writer.join();
-  EXPECT_EQ(request->ResponseText().size(), static_cast<size_t>(HttpRequest::kMaxResponseBytes));
+// Writes prefix and then block after block to a peer until a send fails, which only the
+// client closing the connection can cause: the writer never stops on its own.
+class EndlessWriter {
+ public:
+  EndlessWriter(int peer, std::string prefix, std::string block)
+      : thread_([this, peer, prefix = std::move(prefix), block = std::move(block)] {
+          std::string next = prefix;
+          for (;;) {
+            size_t at = 0;
+            while (at < next.size()) {
+              const ssize_t n = send(peer, next.data() + at, next.size() - at, MSG_NOSIGNAL);
+              if (n <= 0) return;
+              at += static_cast<size_t>(n);
+              sent_ += static_cast<long long>(n);
+            }
+            next = block;
+          }
+        }) {}
+  // Waits until a send has failed; the bytes written before.
+  long long Join() {
+    thread_.join();
+    return sent_;
+  }
 
-  // Endless header lines end it with an empty response.
-  recorder = std::make_shared<Recorder>();
-  request = std::make_shared<HttpRequest>(u"GET", FromBytes(server.Url()), recorder);
-  const int peer2 = Start(request);
-  std::thread headers([peer2] {
-    Write(peer2, "HTTP/1.0 200 OK\r\n");
-    std::string lines;
-    for (int i = 0; i < 2000; ++i) lines += "X-Filler: " + std::string(1000, 'h') + "\r\n";
-    Write(peer2, lines);
-  });
-  AwaitCompletion();
-  close(peer2);
-  headers.join();
-  EXPECT_EQ(request->ResponseText(), u"");
+ private:
+  std::atomic<long long> sent_{0};
+  std::thread thread_;
+};
+
+TEST_F(HttpTest, AnEndlessReplyEndsAtOneMebibyteNotAtTheDeadline) {
+  // The deadline lies beyond the test's guard, and the server never pauses long enough for a
+  // receive to run out anyway: only reaching the cap can end these exchanges, and the client
+  // closing the connection is what stops each server.
+  net::SetIoTimeout(std::chrono::minutes(5));
+  struct Case {
+    const char* name;
+    std::string prefix, block;
+    size_t text;  // characters of the response text
+  } cases[] = {
+      {"endless body", "HTTP/1.0 200 OK\r\n\r\n", std::string(65536, 'z'),
+       static_cast<size_t>(HttpRequest::kMaxResponseBytes)},
+      {"endless header lines", "HTTP/1.0 200 OK\r\n", "X-Filler: " + std::string(1000, 'h') + "\r\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder = std::make_shared<Recorder>();
+    auto request = std::make_shared<HttpRequest>(u"GET", FromBytes(server.Url()), recorder);
+    const int peer = Start(request);
+    EndlessWriter writer(peer, c.prefix, c.block);
+    const bool completed = DispatchUntil([&] { return recorder->calls > 0; });
+    EXPECT_TRUE(completed);
+    if (!completed) shutdown(peer, SHUT_RDWR);  // stops the writer of a failed case
+    EXPECT_GT(writer.Join(), HttpRequest::kMaxResponseBytes);
+    close(peer);
+    EXPECT_EQ(recorder->calls, 1);
+    EXPECT_EQ(request->ResponseText().size(), c.text);
+  }
 }
 
 TEST_F(HttpTest, RequestsLongerThanTheSendBufferGoOutWhole) {
@@ -224,12 +255,25 @@ TEST_F(HttpTest, RequestsLongerThanTheSendBufferGoOutWhole) {
 }
 
 TEST_F(HttpTest, BlanksAndLineBreaksInTheAddressCannotSplitTheRequest) {
-  auto request = std::make_shared<HttpRequest>(u"GET", FromBytes(server.Url("/a b?x=\r\nEvil: 1")), recorder);
-  std::string text;
-  const int peer = Start(request, &text);
-  EXPECT_EQ(text, "GET /a%20b?x=%0D%0AEvil:%201 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
-  close(peer);
-  AwaitCompletion();
+  struct Case {
+    const char* name;
+    String path;
+    std::string line;  // the request line sent
+  } cases[] = {
+      {"blanks and line breaks", u"/a b?x=\r\nEvil: 1", "GET /a%20b?x=%0D%0AEvil:%201 HTTP/1.0"},
+      // Characters whose low bytes are a carriage return and a line feed go out as "?".
+      {"characters above one byte", u"/a?x=\u010d\u010aEvil:\u0120\u0131", "GET /a?x=??Evil:?? HTTP/1.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder = std::make_shared<Recorder>();
+    auto request = std::make_shared<HttpRequest>(u"GET", FromBytes(server.Url("")) + c.path, recorder);
+    std::string text;
+    const int peer = Start(request, &text);
+    EXPECT_EQ(text, c.line + "\r\nHost: 127.0.0.1\r\n\r\n");
+    close(peer);
+    AwaitCompletion();
+  }
 }
 
 TEST_F(HttpTest, Send2AddsTheBodyAndItsHeaders) {

@@ -4,7 +4,10 @@
 
 #include <sys/resource.h>
 
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "net/async_event.h"
 #include "net/data_buffer.h"
@@ -74,6 +77,153 @@ TEST_F(SocketTest, ConnectToANameThatDoesNotResolveFails) {
   EXPECT_TRUE(socket->IsOpen());  // a failed connect leaves the state at open
 }
 
+// A listener whose accept queue is full: the kernel drops a new connection's handshake, so a
+// connect to it waits until it is refused, closed or out of time.
+class StalledListener {
+ public:
+  StalledListener() {
+    listen(server.fd, 1);  // a queue of two connections, both taken by the fillers
+    for (int& fd : fillers) {
+      fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      address.sin_port = htons(static_cast<uint16_t>(server.port));
+      EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
+  }
+  ~StalledListener() { Close(); }
+  // Nothing listens on the port any more: the next retry of a waiting connect is refused.
+  void Close() {
+    server.Close();
+    for (int& fd : fillers) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+  }
+  Listener server;
+  int fillers[2] = {-1, -1};
+};
+
+TEST_F(SocketTest, ConnectionsThatFailCompleteAsNotConnectedAndLeaveTheSources) {
+  struct Case {
+    const char* name;
+    int timeoutMs;  // the connect's deadline
+    // Starts the connect; may act on the socket or the server afterwards.
+    std::function<void(const std::shared_ptr<Socket>&, const std::shared_ptr<Completions>&)> run;
+  };
+  // Beyond the test's 30-second guard: only the refusal or the close can end those connects.
+  constexpr int kNever = 120000;
+  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+  const Case cases[] = {
+      {"closed port", kNever,
+       [](const auto& socket, const auto& completions) {
+         Listener closed;
+         const int port = closed.port;
+         closed.Close();
+         socket->ConnectAsync(u"127.0.0.1", port, completions);
+       }},
+      {"listener closed after the connect started", kNever,
+       [&](const auto& socket, const auto& completions) {
+         StalledListener stalled;
+         socket->ConnectAsync(u"127.0.0.1", stalled.server.port, completions);
+         settle();  // the worker waits for an answer to its handshake now
+         stalled.Close();
+       }},
+      {"closed while connecting", kNever,
+       [&](const auto& socket, const auto& completions) {
+         StalledListener stalled;
+         socket->ConnectAsync(u"127.0.0.1", stalled.server.port, completions);
+         settle();
+         socket->Close();
+         EXPECT_FALSE(socket->IsOpen());
+       }},
+      {"deadline", 300,
+       [](const auto& socket, const auto& completions) {
+         StalledListener stalled;
+         socket->ConnectAsync(u"127.0.0.1", stalled.server.port, completions);
+         ASSERT_TRUE(DispatchUntil([&] { return completions->connects == 1; }));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net::SetIoTimeout(std::chrono::milliseconds(c.timeoutMs));
+    auto calls = std::make_shared<Completions>();
+    auto socket = Socket::Create(u"stream");
+    c.run(socket, calls);
+    ASSERT_TRUE(DispatchUntil([&] { return calls->connects == 1; }));
+    EXPECT_FALSE(calls->connected);
+    EXPECT_FALSE(socket->IsConnected());
+    EXPECT_EQ(socket->state & (Socket::kBound | Socket::kConnected), 0);
+    EXPECT_TRUE(DispatchUntil([&] { return !asyncevent::IsRegistered(socket.get()); }));
+    Settle();
+    EXPECT_EQ(calls->connects, 1);
+  }
+}
+
+TEST_F(SocketTest, ASocketWhoseConnectFailedMayConnectAgain) {
+  Listener closed;
+  const int port = closed.port;
+  closed.Close();
+  auto socket = Socket::Create(u"stream");
+  socket->ConnectAsync(u"127.0.0.1", port, done);
+  ASSERT_TRUE(DispatchUntil([&] { return done->connects == 1 && !asyncevent::IsRegistered(socket.get()); }));
+  EXPECT_TRUE(socket->IsOpen());
+  // Registered again for its next connect, whose completion arrives as usual.
+  socket->ConnectAsync(u"127.0.0.1", server.port, done);
+  EXPECT_TRUE(asyncevent::IsRegistered(socket.get()));
+  const int peer = server.Accept();
+  ASSERT_TRUE(DispatchUntil([&] { return done->connects == 2; }));
+  EXPECT_TRUE(done->connected);
+  EXPECT_TRUE(socket->IsConnected());
+  close(peer);
+}
+
+TEST_F(SocketTest, AReceiveAndASendFinishedTogetherCompleteReceiveFirst) {
+  int peer = -1;
+  auto socket = Connected(&peer);
+  auto in = std::make_shared<DataBuffer>(16);
+  auto out = std::make_shared<DataBuffer>(4);
+  out->PokeString(0, u"ping", u"ascii");
+  // The send is queued first and finishes first; still the receive completes before it when
+  // both are delivered by one dispatch. Tried a few times: the two may finish on either side
+  // of a dispatch.
+  std::vector<std::string> order;
+  class Log : public IOnSendComplete, public IOnReceiveComplete {
+   public:
+    explicit Log(std::vector<std::string>* o) : order(o) {}
+    void OnSendComplete(std::shared_ptr<DataBuffer>, int, int, std::shared_ptr<Socket>) override {
+      order->push_back("send");
+    }
+    void OnReceiveComplete(std::shared_ptr<DataBuffer>, int, int, std::shared_ptr<Socket>) override {
+      order->push_back("receive");
+    }
+    std::vector<std::string>* order;
+  };
+  auto log = std::make_shared<Log>(&order);
+  bool together = false;
+  for (int attempt = 0; attempt < 10 && !together; ++attempt) {
+    order.clear();
+    socket->SendAsync(out, 0, 4, log);
+    socket->ReceiveAsync(in, 0, 16, log);
+    // No dispatch until both have finished on their workers.
+    char got[4];
+    for (int i = 0; i < 10000 && recv(peer, got, sizeof got, MSG_DONTWAIT) != 4; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Write(peer, "pong");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100 * (attempt + 1)));
+    asyncevent::UpdateAsyncEvents();
+    together = order.size() == 2;
+    if (together) {
+      EXPECT_EQ(order, (std::vector<std::string>{"receive", "send"}));
+    }
+    ASSERT_TRUE(DispatchUntil([&] { return order.size() == 2; }));
+  }
+  EXPECT_TRUE(together) << "never finished together";
+  close(peer);
+}
+
 TEST_F(SocketTest, SendsAndReceivesUntilThePeerCloses) {
   int peer = -1;
   auto socket = Connected(&peer);
@@ -118,6 +268,7 @@ TEST_F(SocketTest, CallsInTheWrongStateAreIgnoredWithoutACompletion) {
 }
 
 TEST_F(SocketTest, CloseWakesABlockedReceiveAndTheSocketLeavesTheSources) {
+  Settle();  // sockets of earlier tests that are done leave the sources first
   const size_t sources = asyncevent::SourceCount();
   int peer = -1;
   auto socket = Connected(&peer);
