@@ -19,9 +19,10 @@ tests=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxrandr-dev xvfb 
 # game-only run command. --server installs what building and running it needs.
 server=(libsqlite3-dev libpq-dev)
 # The Debian packages (package/): CPack computes their dependencies with dpkg-shlibdeps. The
-# tests also check them with lintian and install them in a bootstrapped Debian root.
+# tests also check them with lintian and install them in a bootstrapped Debian root, made from
+# a git clone of the checkout.
 package=(dpkg-dev file)
-package_tests=(lintian debootstrap man-db)
+package_tests=(lintian debootstrap man-db git)
 
 usage() { echo "usage: $0 [--test] [--server] [--package] [--list]" >&2; exit 2; }
 want=("${build[@]}")

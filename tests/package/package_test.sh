@@ -92,9 +92,13 @@ for deb in "$game" "$scores"; do
 done
 [ "$(field "$game" Package)" = gorbulin ] && [ "$(field "$scores" Package)" = gorbulin-scores ] ||
   fail "package names"
-for lib in libglfw3 libopenal1 libvorbisfile3 libstb0 libopengl0 libstdc++6; do
+for lib in libglfw3 libopenal1 libvorbisfile3 libstb0 libstdc++6; do
   field "$game" Depends | grep -q "$lib" || fail "the game does not depend on $lib: $(field "$game" Depends)"
 done
+# The OpenGL library the game links is GLVND's libOpenGL where its development files are on the
+# build machine, else libGL: either way the package must name the one its binary needs.
+field "$game" Depends | grep -Eq 'libopengl0|libgl1' ||
+  fail "the game does not depend on an OpenGL library: $(field "$game" Depends)"
 for lib in adduser libsqlite3-0 libpq5; do
   field "$scores" Depends | grep -q "$lib" || fail "the server does not depend on $lib: $(field "$scores" Depends)"
 done
