@@ -60,18 +60,26 @@ struct HttpResult {
   bool closed = false;  // the server closed the connection after the answer
 };
 
-// Sends `request` as it stands and reads until the server closes (or `timeout` passes).
-inline HttpResult RawExchange(int port, const std::string& request, std::chrono::milliseconds timeout = 10s) {
-  HttpResult result;
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+// A blocking TCP connection to `port` on the loopback address, or -1.
+inline int ConnectLoopback(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     close(fd);
-    return result;
+    return -1;
   }
+  return fd;
+}
+
+// Sends `request` as it stands and reads until the server closes (or `timeout` passes).
+inline HttpResult RawExchange(int port, const std::string& request, std::chrono::milliseconds timeout = 10s) {
+  HttpResult result;
+  const int fd = ConnectLoopback(port);
+  if (fd < 0) return result;
   size_t sent = 0;
   while (sent < request.size()) {
     const ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
