@@ -14,6 +14,7 @@
 #include "kit/random.h"
 #include "kit/scores.h"
 #include "kit/sound.h"
+#include "kit/trig.h"
 #include "kit/text.h"
 
 using namespace zolt;
@@ -251,8 +252,8 @@ int MyGame::Game() {
     for (Enemy& e : p.enemies) {
       e.EnemyAngle = std::fmod(e.EnemyAngle + e.EnemySpin, 360.0f);
       if (e.EnemyActive != 1) continue;
-      const float ex = static_cast<float>(offX + 24 * e.EnemyX + std::sin(e.EnemyAngle * kDegrees) * e.EnemyRadius);
-      const float ey = static_cast<float>(offY + 24 * e.EnemyY - std::cos(e.EnemyAngle * kDegrees) * e.EnemyRadius);
+      const float ex = static_cast<float>(offX + 24 * e.EnemyX + zolt::Sine(e.EnemyAngle * kDegrees) * e.EnemyRadius);
+      const float ey = static_cast<float>(offY + 24 * e.EnemyY - zolt::Cosine(e.EnemyAngle * kDegrees) * e.EnemyRadius);
       if (p.PlrWinTimer > 0) {  // the level is won: the enemy bursts and leaves
         e.EnemyActive = 0;
         for (int i = 0; i < 16; ++i) {
