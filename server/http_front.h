@@ -19,6 +19,7 @@
 #include <string>
 
 #include "server/score_service.h"
+#include "server/static_site.h"
 
 namespace scoreserver {
 
@@ -31,6 +32,8 @@ struct FrontOptions {
   size_t maxHead = 16384;              // bytes of request line and headers together
   size_t headMemory = size_t{24} << 20;  // bytes all unfinished heads may hold together
   size_t maxConnections = 20000;       // open connections at most; more are closed at once
+  // The web game's files under /play/ (--web DIR); null: /play/ is no page of this server.
+  std::shared_ptr<StaticSite> site;
 };
 
 class HttpFront {
