@@ -1,6 +1,7 @@
 // play.cpp: one update of a running game: the level's tiles, the blob's rolls, falls, the key,
 // the goal, the enemies, the level clock and the time bonus. Every draw from the shared random
 // generator happens in a fixed order, because that order decides the levels met after the first.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -40,6 +41,8 @@ constexpr int kSfxCaught = 2;
 constexpr int kSfxKey = 3;
 constexpr int kSfxGoal = 5;
 constexpr int kSfxRoll = 6;
+// The pause button's reach from the top-left corner, virtual pixels (flow.cpp's InGame).
+constexpr float kPauseRadius = 48;
 constexpr int kSfxFall = 7;
 
 constexpr int kDeathUpdates = 40;       // updates from a fall or catch to the end of the game
@@ -187,6 +190,20 @@ int MyGame::Game() {
           {CtlUp, 0, -1, kUp}, {CtlRight, 1, 0, kRight}, {CtlDown, 0, 1, kDown}, {CtlLeft, -1, 0, kLeft}};
       for (const Choice& c : kChoices) {
         if (PlayKey(c.slot, -2) != 0 && isSolid(ix + c.dx, iy + c.dy) != kWall) {
+          p.PlrMove = static_cast<float>(c.dir);
+          PlaySFX(kSfxRoll);
+        }
+      }
+      // A tap or a click rolls the blob towards it, along the axis on which it lies farther from
+      // the blob: a phone has no keys. Each press rolls once (the pointer's press lock); a press
+      // on the blob itself does nothing, and one on the pause button is the pause's.
+      const float tx = static_cast<float>(mx) - p.PlrScreenX;
+      const float ty = static_cast<float>(my) - p.PlrScreenY;
+      const bool onPause = std::sqrt(static_cast<float>(mx) * mx + static_cast<float>(my) * my) <= kPauseRadius;
+      if (mdAll > 0 && mdis[0] == 0 && !onPause && std::max(std::fabs(tx), std::fabs(ty)) > cell / 2) {
+        mdis[0] = 1;
+        const Choice& c = std::fabs(tx) > std::fabs(ty) ? kChoices[tx > 0 ? 1 : 3] : kChoices[ty > 0 ? 2 : 0];
+        if (isSolid(ix + c.dx, iy + c.dy) != kWall) {
           p.PlrMove = static_cast<float>(c.dir);
           PlaySFX(kSfxRoll);
         }
