@@ -54,6 +54,11 @@ EMSCRIPTEN_KEEPALIVE void gorbulin_web_frame_step() {
   if (!g_host) return;
   if (g_stopAfter > 0 && journal::UpdateNumber() >= g_stopAfter) {
     g_host->RenderGame();  // the stopped frame, drawn again for every animation frame
+    static bool marked = false;
+    if (!marked) {
+      marked = true;
+      gorbulin_web_mark("gorbulin-stopped");
+    }
     return;
   }
   Frame();

@@ -31,7 +31,8 @@ mergeInto(LibraryManager.library, {
     preRun: function() {
       addOnPreRun(function() {
         // A replay or a benchmark keeps nothing, and Node.js (the unit tests) has no storage.
-        if (Module['gorbulinNoStorage'] || typeof indexedDB === 'undefined') return;
+        if (Module['gorbulinNoStorage']) return;
+        if (typeof process === 'object' && process.versions && process.versions.node) return;
         addRunDependency('gorbulin-profile');
         var done = false;
         var finish = function(refusal) {
@@ -40,9 +41,14 @@ mergeInto(LibraryManager.library, {
           if (refusal) GorbulinWeb.storageRefused(refusal);
           removeRunDependency('gorbulin-profile');
         };
+        // A storage that never answers must not hold the game back.
+        setTimeout(function() { finish('the browser\'s storage did not answer'); }, 5000);
         var request;
         try {
-          request = indexedDB.open('gorbulin', 1);
+          // Private windows and locked-down browsers may have no indexedDB at all, or one whose
+          // every use throws.
+          if (!window.indexedDB) throw new Error('no IndexedDB in this browser');
+          request = window.indexedDB.open('gorbulin', 1);
         } catch (e) {
           finish(String(e && e.message || e));
           return;
@@ -60,6 +66,7 @@ mergeInto(LibraryManager.library, {
             return;
           }
           read.onsuccess = function() {
+            if (done) return;
             GorbulinWeb.storage.db = db;
             var value = read.result;
             GorbulinWeb.storage.profile = value instanceof Uint8Array ? value :
