@@ -8,6 +8,7 @@
 #include "kit/frame.h"
 #include "kit/menu.h"
 #include "kit/modes.h"
+#include "kit/screens/main_menu.h"
 #include "kit/screens/scoreboard.h"
 
 using namespace zolt;
