@@ -40,12 +40,6 @@ ZuWebGame* ZuWebGame::_webGame = nullptr;
 
 namespace {
 
-// How early an update may run: the browser's frames come at the display's rate, with a
-// millisecond or two of jitter, and an update that falls due just after a frame would otherwise
-// wait a whole frame and then run two at once. Up to this much before it is due, an update runs
-// in the frame at hand; the schedule itself (one update per 1/60 s) is unchanged.
-constexpr double kFrameSlack = 0.004;  // seconds
-
 // What a quit does on a page: the game cannot end the process, and a tab cannot close itself.
 // The page shows its start screen instead; status 0 is a quit, anything else a fatal error,
 // after which the page says so and draws no more.
@@ -82,28 +76,10 @@ bool ZuWebGame::Start() {
 
 // --- The frame step ---
 
-void ZuWebGame::Frame() {
-  // The page's handlers have handed over this frame's input already.
-  UpdateEvents();
-  if (!_suspended) {
-    if (_updateRate == 0) {
-      UpdateGame();
-    } else {
-      const double now = GetTime();
-      if (_nextUpdate == 0) _nextUpdate = now;
-      if (now + kFrameSlack >= _nextUpdate) {
-        for (int round = 0; round < kMaxCatchUp; ++round) {
-          UpdateGame();
-          if (_nextUpdate == 0) break;  // the game changed the rate: a new schedule starts
-          _nextUpdate += _updatePeriod;
-          if (GetTime() + kFrameSlack < _nextUpdate) break;
-          if (round == kMaxCatchUp - 1) _nextUpdate = 0;  // still behind: drop the rest
-        }
-      }
-    }
-  }
-  if (!_iconified) RenderGame();
-}
+// The browser's frame: the loop pass every host runs. The page's handlers have handed this
+// frame's input over already; Sleep and SwapBuffers do nothing, since the browser shows the
+// frame when the step returns and calls it again at the display's next frame.
+void ZuWebGame::Frame() { LoopPass(); }
 
 void ZuWebGame::ResumeAfterQuit() {
   // The quit left its update half-way: keys held then are let go, and what was pressed before

@@ -21,7 +21,7 @@ class ZuWebGame : public ZuLoopGame {
   // game; the browser then runs Frame once per animation frame. False (with a message on the
   // page) when the browser cannot draw.
   bool Start();
-  // One animation frame: the updates that are due, then one render.
+  // One animation frame: the loop pass (render, then the updates that are due).
   void Frame();
   // The page's start screen after a quit was left: the game goes on where it was, with no key
   // held and nothing pressed since.
