@@ -38,9 +38,11 @@ long long g_stopAfter = 0;  // updates; 0: the game goes on
 
 // The frame step, with the page's own watches around it.
 void Frame() {
-  g_host->Frame();
+  // The pass renders first: what it shows is the state the previous pass left.
   static bool titleShown = false;
-  if (!titleShown && zolt::ZOLT_Loader == 0 && zolt::ZOLT_GameMode == 0 && journal::UpdateNumber() > 0) {
+  const bool title = zolt::ZOLT_Loader == 0 && zolt::ZOLT_GameMode == 0 && journal::UpdateNumber() > 0;
+  g_host->Frame();
+  if (title && !titleShown) {
     titleShown = true;
     gorbulin_web_mark("gorbulin-title");  // the first frame of the title menu is on the canvas
   }
