@@ -194,19 +194,26 @@ int MyGame::Game() {
           PlaySFX(kSfxRoll);
         }
       }
-      // A tap or a click rolls the blob towards it, along the axis on which it lies farther from
-      // the blob: a phone has no keys. Each press rolls once (the pointer's press lock); a press
-      // on the blob itself does nothing, and one on the pause button is the pause's.
-      const float tx = static_cast<float>(mx) - p.PlrScreenX;
-      const float ty = static_cast<float>(my) - p.PlrScreenY;
-      const bool onPause = std::sqrt(static_cast<float>(mx) * mx + static_cast<float>(my) * my) <= kPauseRadius;
-      if (mdAll > 0 && mdis[0] == 0 && !onPause && std::max(std::fabs(tx), std::fabs(ty)) > cell / 2) {
-        mdis[0] = 1;
-        const Choice& c = std::fabs(tx) > std::fabs(ty) ? kChoices[tx > 0 ? 1 : 3] : kChoices[ty > 0 ? 2 : 0];
-        if (isSolid(ix + c.dx, iy + c.dy) != kWall) {
-          p.PlrMove = static_cast<float>(c.dir);
-          PlaySFX(kSfxRoll);
+      // A tap (or a click: the mouse is the first touch) rolls the blob towards it, along the axis
+      // on which it lies farther from the blob: a phone has no keys. Each press rolls once (the
+      // pointer's press lock); one on the blob itself does nothing, and one on the pause button
+      // is the pause's. Of several fingers the lowest held counts.
+      for (int i = 0; i < 10; ++i) {
+        const float* touch = ZOLT_Touch.data() + 10 * i;
+        if (touch[TouchHeld] != 1) continue;
+        const float tx = touch[TouchPosX] - p.PlrScreenX;
+        const float ty = touch[TouchPosY] - p.PlrScreenY;
+        const bool onPause = std::sqrt(touch[TouchPosX] * touch[TouchPosX] + touch[TouchPosY] * touch[TouchPosY]) <=
+                             kPauseRadius;
+        if (mdis[0] == 0 && !onPause && std::max(std::fabs(tx), std::fabs(ty)) > cell / 2) {
+          mdis[0] = 1;
+          const Choice& c = std::fabs(tx) > std::fabs(ty) ? kChoices[tx > 0 ? 1 : 3] : kChoices[ty > 0 ? 2 : 0];
+          if (isSolid(ix + c.dx, iy + c.dy) != kWall) {
+            p.PlrMove = static_cast<float>(c.dir);
+            PlaySFX(kSfxRoll);
+          }
         }
+        break;
       }
     }
 

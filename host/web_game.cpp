@@ -127,6 +127,9 @@ void ZuWebGame::PageTouch(int event, int slot, float x, float y) { TouchEvent(ev
 void ZuWebGame::PageFocus(bool focused, bool hidden) {
   _focused = focused;
   _hidden = hidden;
+  // At once, not at the next frame: a hidden page gets no animation frames, and its sound would
+  // play on until it is shown again.
+  FocusChanged(_focused, _hidden);
 }
 
 void ZuWebGame::PageResize(int width, int height) {

@@ -84,9 +84,9 @@ TEST_F(PlayTest, OfSeveralHeldDirectionsTheLastAcceptedWinsAndRollsIgnoreInput) 
   EXPECT_EQ(CountSound(6), 2);
 }
 
-// A tap (a press let go before the next update) or a click rolls the blob towards where it was
-// made, along the axis on which it lies farther; a tap on the blob itself rolls nothing, one on
-// the pause button pauses instead, and a press held on rolls once.
+// A tap (a touch let go before the next update) rolls the blob towards where it was made, along
+// the axis on which it lies farther; a tap on the blob itself rolls nothing, one on the pause
+// button pauses instead, a touch held on rolls once, and a mouse click is a tap.
 TEST_F(PlayTest, TapsRollTowardsWhereTheyAreMade) {
   struct Case {
     const char* name;
@@ -103,8 +103,8 @@ TEST_F(PlayTest, TapsRollTowardsWhereTheyAreMade) {
     for (auto [x, y] : {std::pair{18, 19}, {14, 19}, {16, 17}, {16, 21}}) game::CellAt(x, y).CellType = game::kWall;
   };
   auto tap = [this](float x, float y, bool release = true) {
-    h.host->MouseEvent(ZuGameEvent::MouseDown, 0, x, y);
-    if (release) h.host->MouseEvent(ZuGameEvent::MouseUp, 0, x, y);
+    h.host->TouchEvent(ZuGameEvent::TouchDown, 0, x, y);
+    if (release) h.host->TouchEvent(ZuGameEvent::TouchUp, 0, x, y);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,8 +140,18 @@ TEST_F(PlayTest, TapsRollTowardsWhereTheyAreMade) {
   h.Update(10);  // the roll ends at the wall; the press is still held
   EXPECT_EQ(plr.PlrX, 17);
   EXPECT_EQ(plr.PlrMove, 0);
+  h.host->TouchEvent(ZuGameEvent::TouchUp, 0, plr.PlrScreenX + 100, plr.PlrScreenY);
+  h.Update();
+
+  SCOPED_TRACE("a mouse click");
+  ReferenceLevel(*h.game);
+  DisableEnemies();
+  open();
+  h.Update();
+  h.host->MouseEvent(ZuGameEvent::MouseDown, 0, plr.PlrScreenX + 100, plr.PlrScreenY);
   h.host->MouseEvent(ZuGameEvent::MouseUp, 0, plr.PlrScreenX + 100, plr.PlrScreenY);
   h.Update();
+  EXPECT_EQ(plr.PlrMove, game::kRight);
 }
 
 TEST_F(PlayTest, FiveStepsOfARollReachTheNextCellExactly) {

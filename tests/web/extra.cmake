@@ -37,6 +37,10 @@ set(_browser_env
     "GORBULIN_PROFILE_DUMP=$<TARGET_FILE:profile_dump>"
     "GORBULIN_LEVEL_TOOL=$<TARGET_FILE:gorbulin-level>"
     "GORBULIN_JOURNAL_CORPUS=${PROJECT_SOURCE_DIR}/tests/game/corpus/game"
+    # The seed corpus's sessions that this game replays as recorded. session-easy-goal.jrnl
+    # was recorded before a click in play rolled the blob; it clicks there, so only a lenient
+    # replay (the fuzz target's) still takes it.
+    "GORBULIN_JOURNALS=session-credits-pause.jrnl:session-seed-10410.jrnl:session-short.jrnl"
     "GORBULIN_MENU_FRAME=$<TARGET_FILE:web_menu_frame>"
     "GORBULIN_DATA_PARENT=${PROJECT_BINARY_DIR}"
     "XVFB_RUN=${XVFB_RUN}"

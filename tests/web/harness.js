@@ -88,8 +88,10 @@ async function openPage(browser, options = {}) {
   });
   page.on('pageerror', (e) => page.problems.push('page error: ' + e.message));
   page.on('requestfailed', (r) => {
-    // A journal download is handed to the browser's download manager and shows as aborted.
-    if (!/^blob:/.test(r.url())) page.problems.push(`request failed: ${r.url()} ${r.failure().errorText}`);
+    // Aborted on purpose: a score request the game gave up (a newer one replaces it), or a
+    // journal download handed to the browser's download manager.
+    if (r.failure().errorText === 'net::ERR_ABORTED') return;
+    page.problems.push(`request failed: ${r.url()} ${r.failure().errorText}`);
   });
   await page.setViewport({width: options.width || 640, height: options.height || 480,
                           deviceScaleFactor: options.scale || 1, hasTouch: !!options.touch,

@@ -34,7 +34,7 @@ h.run('web_journal', async () => {
     fs.copyFileSync(path.join(h.env('GORBULIN_WEB_SITE'), name), path.join(site, name));
   }
   const corpus = h.env('GORBULIN_JOURNAL_CORPUS');
-  const journals = fs.readdirSync(corpus).filter((n) => n.endsWith('.jrnl')).sort();
+  const journals = h.env('GORBULIN_JOURNALS').split(':');
   assert.ok(journals.length > 0);
   for (const name of journals) fs.copyFileSync(path.join(corpus, name), path.join(site, name));
 
