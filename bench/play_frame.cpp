@@ -33,7 +33,8 @@ namespace {
 constexpr int kWarmUp = 120;
 constexpr int kFrames = 600;
 
-std::vector<double> g_times;  // milliseconds
+std::vector<double> g_times;    // update plus render, milliseconds
+std::vector<double> g_updates;  // the update alone
 int g_frame = 0;
 bool g_sceneReady = false;
 int g_enemies = 0;
@@ -46,13 +47,18 @@ double NowMs() {
 #endif
 }
 
+double Median(std::vector<double> t) {
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
 void Report() {
   std::vector<double> t = g_times;
   std::sort(t.begin(), t.end());
   const double mean = std::accumulate(t.begin(), t.end(), 0.0) / static_cast<double>(t.size());
   std::printf("play_frame: update + render on the heaviest play scene (%d enemies, 250 particles): median %.3f ms, "
-              "mean %.3f ms, 90th percentile %.3f ms over %zu frames\n",
-              g_enemies, t[t.size() / 2], mean, t[t.size() * 9 / 10], t.size());
+              "mean %.3f ms, 90th percentile %.3f ms over %zu frames (the update alone: median %.3f ms)\n",
+              g_enemies, t[t.size() / 2], mean, t[t.size() * 9 / 10], t.size(), Median(g_updates));
   std::fflush(stdout);
 }
 
@@ -71,11 +77,15 @@ bool Frame(ZuGame& host, MyGame& game) {
   bench::KeepHeavyPlayGoing();
   const double start = NowMs();
   host.UpdateGame();
+  const double updated = NowMs();
   host.RenderGame();
   unsigned char pixel[4];
   glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   const double end = NowMs();
-  if (g_frame >= kWarmUp) g_times.push_back(end - start);
+  if (g_frame >= kWarmUp) {
+    g_times.push_back(end - start);
+    g_updates.push_back(updated - start);
+  }
   return ++g_frame < kWarmUp + kFrames;
 }
 

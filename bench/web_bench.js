@@ -41,10 +41,14 @@ async function visit(browser, url, viewport) {
   await page.waitForFunction(() => performance.getEntriesByName('gorbulin-title').length > 0,
                              {timeout: 120000, polling: 10});
   const ms = await page.evaluate(() => performance.getEntriesByName('gorbulin-title')[0].startTime);
+  const first = await page.evaluate(() => {
+    const e = performance.getEntriesByName('gorbulin-first-frame')[0];
+    return e ? e.startTime : 0;
+  });
   const transfers = [];
   for (const [id, bytes] of sizes) transfers.push({url: urls.get(id) || id, bytes});
   await context.close();
-  return {ms, transfers};
+  return {ms, first, transfers};
 }
 
 function nativeFrame() {
@@ -74,12 +78,16 @@ h.run('web_bench', async () => {
   console.log(`  ${kib(total).padStart(12)}  in all (${(total / 1e6).toFixed(2)} MB)`);
 
   // 2. Navigation to the first title-menu frame, and to the floor's frame.
-  const game = [], floor = [];
+  const game = [], floor = [], firstFrame = [];
   for (let i = 0; i < kRuns; ++i) {
-    game.push((await visit(browser, server.url + '/play/')).ms);
+    const v = await visit(browser, server.url + '/play/');
+    game.push(v.ms);
+    firstFrame.push(v.first);
     floor.push((await visit(browser, server.url + '/play/floor.html')).ms);
   }
   const g = median(game), f = median(floor);
+  console.log(`navigation to the game's first frame (its loading screen, which then shows for 60 updates, one ` +
+              `second): median ${median(firstFrame).toFixed(0)} ms`);
   console.log(`navigation to the first title-menu frame: median ${g.toFixed(0)} ms of ${kRuns} first visits ` +
               `(${game.map((x) => x.toFixed(0)).join(', ')})`);
   console.log(`navigation to the empty program's first frame (the floor): median ${f.toFixed(0)} ms ` +

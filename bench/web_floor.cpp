@@ -4,7 +4,6 @@
 // the navigation to the game's first title-menu frame.
 #include <GL/gl.h>
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 namespace {
 void Frame() {
@@ -19,15 +18,11 @@ void Frame() {
 }
 }  // namespace
 
+extern "C" int floor_create_context();  // bench/web_floor.js
+
 int main() {
-  EmscriptenWebGLContextAttributes attributes;
-  emscripten_webgl_init_context_attributes(&attributes);
-  attributes.alpha = false;
-  attributes.depth = false;
-  attributes.antialias = false;
-  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &attributes);
-  if (context <= 0) return 1;
-  emscripten_webgl_make_context_current(context);
+  // The context as the game's page makes it (with the OpenGL emulation set up on it).
+  if (!floor_create_context()) return 1;
   emscripten_set_main_loop(Frame, 0, false);
   return 0;
 }

@@ -40,8 +40,13 @@ long long g_stopAfter = 0;  // updates; 0: the game goes on
 void Frame() {
   // The pass renders first: what it shows is the state the previous pass left.
   static bool titleShown = false;
+  static bool firstShown = false;
   const bool title = zolt::ZOLT_Loader == 0 && zolt::ZOLT_GameMode == 0 && journal::UpdateNumber() > 0;
   g_host->Frame();
+  if (!firstShown && journal::UpdateNumber() > 0) {
+    firstShown = true;
+    gorbulin_web_mark("gorbulin-first-frame");  // the loading screen has begun
+  }
   if (title && !titleShown) {
     titleShown = true;
     gorbulin_web_mark("gorbulin-title");  // the first frame of the title menu is on the canvas

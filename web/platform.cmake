@@ -21,10 +21,11 @@ endforeach()
 add_library(PkgConfig::STB INTERFACE IMPORTED)
 target_include_directories(PkgConfig::STB SYSTEM INTERFACE ${PROJECT_BINARY_DIR}/web-include)
 
-# OpenGL 1.x through emscripten's emulation on WebGL 1; OpenAL on Web Audio. GLFW and threads
-# are not used in a browser.
+# OpenGL 1.x through emscripten's emulation on WebGL 1 (the renderer uses the fixed-function
+# pipeline only, which lets the emulation skip what shaders would need); OpenAL on Web Audio.
+# GLFW and threads are not used in a browser.
 add_library(OpenGL::GL INTERFACE IMPORTED)
-target_link_options(OpenGL::GL INTERFACE -sLEGACY_GL_EMULATION=1 -lGL)
+target_link_options(OpenGL::GL INTERFACE -sLEGACY_GL_EMULATION=1 -sGL_FFP_ONLY=1 -lGL)
 add_library(PkgConfig::OPENAL INTERFACE IMPORTED)
 target_link_options(PkgConfig::OPENAL INTERFACE -lopenal)
 add_library(PkgConfig::GLFW INTERFACE IMPORTED)
