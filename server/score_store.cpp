@@ -2,6 +2,8 @@
 // the pool of reading connections.
 #include "server/score_store.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -72,6 +74,28 @@ class PooledStore : public ScoreStore {
   }
 
   std::string Kind() const override { return kind_; }
+
+  bool SharesRequestCounts() const override { return kind_ == "postgresql"; }
+
+  int64_t CountRequest(const std::string& address, int64_t windowMs, int64_t cap) override {
+    int64_t count = 0;
+    WithReader([&](StoreConnection& c) {
+      count = c.CountRequest(address, windowMs, cap);
+      // Once a window, one request of this server clears the counts whose window has ended,
+      // so the table holds about the addresses of the last window, however many came before.
+      const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch()).count();
+      int64_t last = lastSweepMs_.load();
+      if (now - last >= windowMs && lastSweepMs_.compare_exchange_strong(last, now)) {
+        try {
+          c.ForgetEndedWindows(windowMs);
+        } catch (const StoreError&) {
+          // The request was counted; old rows wait for the next window's clearing.
+        }
+      }
+    });
+    return count;
+  }
 
  private:
   struct Pending {
@@ -192,11 +216,21 @@ class PooledStore : public ScoreStore {
   bool stopping_ = false;
   std::thread writer_;
 
+  std::atomic<int64_t> lastSweepMs_{0};  // steady clock of the last clearing of ended windows
+
   std::mutex poolMutex_;
   std::condition_variable readerFree_;
   std::vector<std::unique_ptr<StoreConnection>> idle_;
   size_t readers_ = 0;  // open reading connections, idle or in use
 };
+
+}  // namespace
+
+int64_t ScoreStore::CountRequest(const std::string& address, int64_t windowMs, int64_t cap) {
+  throw StoreError(Kind() + " keeps no shared request counts");
+}
+
+namespace {
 
 bool IsPostgresUrl(const std::string& database) {
   return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
