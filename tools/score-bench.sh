@@ -132,5 +132,6 @@ if command -v pg_virtualenv >/dev/null; then
   # "postgresql://" takes the throwaway cluster's address and login from the PG* variables.
   export -f start stop run bench rate reads
   export server requests root seconds work nginx
-  pg_virtualenv -t -- bash -c 'pid=; nginx_pid=; bench postgresql:// PostgreSQL'
+  # pg_virtualenv turns fsync off for speed: on again, so that writes cost what they cost.
+  pg_virtualenv -t -o fsync=on -- bash -c 'pid=; nginx_pid=; bench postgresql:// PostgreSQL'
 fi

@@ -29,3 +29,17 @@ if(GORBULIN_BENCH)
                    ${NGINX_PROGRAM})
   set_tests_properties(server_nginx_site PROPERTIES TIMEOUT 120)
 endif()
+
+# The scale benchmark at 10,000 players on both databases, as a smoke check: its figures are
+# printed, not judged; it fails only when it cannot fill, write or read, or when the boards it
+# reads back do not hold the best scores it wrote. The 1,000,000 run: tools/score-scale.sh.
+if(GORBULIN_BENCH)
+  add_test(NAME server_scale_smoke_sqlite
+           COMMAND $<TARGET_FILE:score_scale> --database ${CMAKE_CURRENT_BINARY_DIR}/score_scale_smoke.sqlite
+                   --players 10000 --seconds 2 --reads 50 --fresh)
+  add_test(NAME server_scale_smoke_postgresql
+           COMMAND ${PG_VIRTUALENV} -t -- $<TARGET_FILE:score_scale> --database postgresql:// --players 10000
+                   --seconds 2 --reads 50)
+  set_tests_properties(server_scale_smoke_sqlite server_scale_smoke_postgresql PROPERTIES TIMEOUT 300)
+  set_tests_properties(server_scale_smoke_postgresql PROPERTIES RESOURCE_LOCK postgresql)
+endif()
