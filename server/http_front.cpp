@@ -335,11 +335,13 @@ class Loop {
 
 void Loop::Watch(int fd, Conn& c, uint32_t events) {
   if (c.watching == events) return;
+  // Not in the set (a new connection, or one a worker handed back): added at once.
+  const uint32_t previous = c.watching;
   c.watching = events;
   epoll_event ev{};
   ev.events = events;
   ev.data.fd = fd;
-  if (epoll_ctl(ep_, EPOLL_CTL_MOD, fd, &ev) != 0) epoll_ctl(ep_, EPOLL_CTL_ADD, fd, &ev);
+  if (previous == 0 || epoll_ctl(ep_, EPOLL_CTL_MOD, fd, &ev) != 0) epoll_ctl(ep_, EPOLL_CTL_ADD, fd, &ev);
 }
 
 bool Loop::Live(const Deadline& d, Stage stage) {

@@ -62,7 +62,7 @@ class PooledStore : public ScoreStore {
     if (stopping_) throw StoreError("the store is closing");
     queue_.push_back(&pending);
     work_.notify_one();
-    done_.wait(lock, [&] { return pending.done; });
+    pending.committed.wait(lock, [&] { return pending.done; });
     if (pending.error) std::rethrow_exception(pending.error);
     return RecordResult::kStored;
   }
@@ -102,6 +102,8 @@ class PooledStore : public ScoreStore {
     const Submission* submission = nullptr;
     bool done = false;
     std::exception_ptr error;
+    // Wakes only this request's thread: the requests queued for the next commit sleep on.
+    std::condition_variable committed;
   };
 
   // Runs fn on a reading connection: an idle one, or a new one while fewer than kMaxReaders are
@@ -197,11 +199,13 @@ class PooledStore : public ScoreStore {
         }
       }
       WriteBatch(batch);
-      {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        for (Pending* p : batch) p->done = true;
+      // Under the lock: a woken request returns and takes its Pending with it, so it must not
+      // wake before the notification is made.
+      std::lock_guard<std::mutex> lock(queueMutex_);
+      for (Pending* p : batch) {
+        p->done = true;
+        p->committed.notify_one();
       }
-      done_.notify_all();
     }
   }
 
@@ -211,7 +215,6 @@ class PooledStore : public ScoreStore {
 
   std::mutex queueMutex_;
   std::condition_variable work_;
-  std::condition_variable done_;
   std::deque<Pending*> queue_;
   bool stopping_ = false;
   std::thread writer_;
