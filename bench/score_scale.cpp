@@ -170,6 +170,28 @@ double CommitFloor(const std::string& database, int commits) {
   return commits / seconds;
 }
 
+// What the scores take on disk: the SQLite file and its write-ahead log (which the writer's
+// commits fill and copying into the file empties again), or PostgreSQL's tables and indexes.
+void PrintSizes(const std::string& database) {
+  if (IsPostgres(database)) {
+    PGconn* conn = PQconnectdb(database.c_str());
+    PGresult* r = PQexec(conn, "SELECT pg_total_relation_size('bests') + pg_total_relation_size('players')");
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+      std::printf("postgresql: scores %.1f MiB with their indexes\n",
+                  std::strtod(PQgetvalue(r, 0, 0), nullptr) / (1 << 20));
+    }
+    PQclear(r);
+    PQfinish(conn);
+    return;
+  }
+  std::error_code none;
+  const auto size = [&](const std::string& path) {
+    const auto bytes = std::filesystem::file_size(path, none);
+    return none ? 0.0 : static_cast<double>(bytes) / (1 << 20);
+  };
+  std::printf("sqlite: database %.1f MiB, write-ahead log %.1f MiB\n", size(database), size(database + "-wal"));
+}
+
 // Runs fn(index) for indexes first..last-1 spread over `threads` threads.
 template <class Fn>
 void Spread(int threads, long first, long last, Fn fn) {
@@ -264,6 +286,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "score_scale: %ld players could not be stored\n", failures.load());
     return 1;
   }
+  PrintSizes(o.database);
   if (o.fillOnly) return 0;
 
   // --- Writes: a new player each, through the service ---
@@ -308,6 +331,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "score_scale: %ld writes were not stored\n", refused.load());
     return 1;
   }
+  PrintSizes(o.database);
 
   // --- Reads: cold (the first after a stored change reads the store and makes the page) and
   // cached (served from memory) ---
