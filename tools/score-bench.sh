@@ -8,9 +8,10 @@
 # For (c) nginx serves the same bytes as static files on the same loopback in the same run, and
 # the ratio of the two rates is printed. (d) puts nginx with the package's proxy settings in
 # front of two servers on the database and measures (a2) and /scores.json through it against
-# one server directly. With PLAYERS, the database first holds that many players (filled by
-# bench/score_scale). Prints wrk's figures: requests per second and the latency distribution
-# (50% and 99%). Build with -DCMAKE_BUILD_TYPE=Release.
+# one server directly. (e) measures new players without a rate limit and with one that counts
+# every request (in the database, with PostgreSQL). With PLAYERS, the database first holds that
+# many players (filled by bench/score_scale). Prints wrk's figures: requests per second and the
+# latency distribution (50% and 99%). Build with -DCMAKE_BUILD_TYPE=Release.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -44,12 +45,15 @@ trap cleanup EXIT
 "$requests" new 300000 > "$work/new.txt"
 "$requests" new 300000 1000000 > "$work/new-direct.txt"
 "$requests" new 300000 2000000 > "$work/new-proxied.txt"
+"$requests" new 300000 3000000 > "$work/new-unlimited.txt"
+"$requests" new 300000 4000000 > "$work/new-limited.txt"
 
 # Starts a server on a free port with the given database; sets $pid and $port (or, with a
 # second argument 2, $pid2 and $port2).
 start() {
   local log=$work/server${2:-}.log p
-  "$server" --listen 127.0.0.1:0 --database "$1" --rate-limit 0 --threads 64 --trusted-proxy 127.0.0.1 2> "$log" &
+  "$server" --listen 127.0.0.1:0 --database "$1" --rate-limit "${limit:-0}" --threads 64 --trusted-proxy 127.0.0.1 \
+    2> "$log" &
   if [ "${2:-}" = 2 ]; then pid2=$!; else pid=$!; fi
   for _ in $(seq 300); do
     p=$(sed -n 's/.*listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$log")
@@ -70,10 +74,10 @@ fill() {  # fill DATABASE
   "$scale" --database "$1" --players "$players" --fresh --fill-only
 }
 
-run() {  # run LABEL FILE [CONNECTIONS [PORT]]: prints wrk's figures; the rate stays in $work/rate
+run() {  # run LABEL FILE [CONNECTIONS [PORT [forwarded]]]: prints wrk's figures; the rate stays in $work/rate
   echo "== $1"
-  wrk -t4 -c"${3:-64}" -d"${seconds}s" --latency -s "$root/tools/score-bench.lua" "http://127.0.0.1:${4:-$port}" -- "$2" 4 \
-    > "$work/wrk.txt"
+  wrk -t4 -c"${3:-64}" -d"${seconds}s" --latency -s "$root/tools/score-bench.lua" "http://127.0.0.1:${4:-$port}" \
+    -- "$2" 4 ${5:-} > "$work/wrk.txt"
   grep -E 'Requests/sec|^ +(50|99)%|Non-2xx|Socket errors|requests in' "$work/wrk.txt"
   awk '/Requests\/sec/ {print $2}' "$work/wrk.txt" > "$work/rate"
 }
@@ -198,6 +202,24 @@ CONF
   kill "$pid2"; wait "$pid2" || true; pid2=
 }
 
+# The rate limit's cost: new players on 16 connections, each request from an address of its
+# own (X-Forwarded-For), without a limit, then with one that never refuses (every request
+# counted; with PostgreSQL, in the database). Needs a running server without a limit; leaves
+# one without a limit running.
+limited() {  # limited DATABASE LABEL
+  local without with
+  run "$2 (e) new players, 16 connections: no rate limit" "$work/new-unlimited.txt" 16 "$port" forwarded
+  without=$(cat "$work/rate")
+  stop
+  limit=1000000000 start "$1"
+  run "$2 (e) new players, 16 connections: every request counted by the rate limit" "$work/new-limited.txt" 16 \
+    "$port" forwarded
+  with=$(cat "$work/rate")
+  awk -v a="$without" -v b="$with" 'BEGIN { printf "   score writes: no limit %.0f/s, counted %.0f/s, ratio %.2f\n", a, b, b / a }'
+  stop
+  start "$1"
+}
+
 bench() {  # bench DATABASE LABEL
   fill "$1"
   start "$1"
@@ -209,13 +231,14 @@ bench() {  # bench DATABASE LABEL
   echo "   stored: $(grep -c ' stored' "$work/server.log") unchanged: $(grep -c ' unchanged' "$work/server.log")"
   reads "$2"
   proxied "$1" "$2"
+  limited "$1" "$2"
   stop
 }
 
 bench "$work/scores.sqlite" "SQLite"
 if command -v pg_virtualenv >/dev/null; then
   # "postgresql://" takes the throwaway cluster's address and login from the PG* variables.
-  export -f start stop fill run bench rate reads proxied
+  export -f start stop fill run bench rate reads proxied limited
   export server requests scale root seconds players work nginx
   # pg_virtualenv turns fsync off for speed: on again, so that writes cost what they cost.
   pg_virtualenv -t -o fsync=on -- bash -c 'pid=; pid2=; nginx_pid=; bench postgresql:// PostgreSQL'
