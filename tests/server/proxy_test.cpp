@@ -35,6 +35,9 @@ TEST(TrustedProxy, RangesAreReadStrictly) {
       {"2001:db8::1/32", false}, {"192.0.2.0/33", false},   {"::/129", false},       {"10.0.0.0/", false},
       {"10.0.0.0/-1", false},    {"10.0.0.0/ 8", false},    {"10.0.0", false},       {"scores.example.org", false},
       {"", false},               {"[::1]", false},          {"010.0.0.1", false},    {"10.0.0.0/0008", false},
+      // The whole address as a range of one, and host bits right after the prefix.
+      {"192.0.2.1/32", true},    {"::1/128", true},         {"172.16.0.0/12", true}, {"172.17.0.0/12", false},
+      {"10.128.0.0/8", false},   {"192.0.2.128/24", false}, {"2001:db8:4000::/33", false}, {"2001:db8:8000::/33", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -49,7 +52,9 @@ TEST(TrustedProxy, RangesAreReadStrictly) {
 TEST(TrustedProxy, TheClientIsTheRightMostAddressNoTrustedProxyWrote) {
   TrustedProxies proxies;
   std::string error;
-  for (const char* range : {"127.0.0.1", "10.0.0.0/8", "2001:db8:1::/48"}) ASSERT_TRUE(proxies.Add(range, error)) << error;
+  for (const char* range : {"127.0.0.1", "10.0.0.0/8", "2001:db8:1::/48", "172.16.0.0/12"}) {
+    ASSERT_TRUE(proxies.Add(range, error)) << error;
+  }
   struct Case {
     const char* what;
     const char* peer;
@@ -76,6 +81,10 @@ TEST(TrustedProxy, TheClientIsTheRightMostAddressNoTrustedProxyWrote) {
       {"IPv4 client with a port", "127.0.0.1", "203.0.113.1:5555", "203.0.113.1", true, false},
       {"IPv4-mapped client", "127.0.0.1", "::ffff:203.0.113.1", "203.0.113.1", true, false},
       {"IPv6 proxy in a range", "2001:db8:1:2::5", "203.0.113.1", "203.0.113.1", true, false},
+      {"the last address of a range that ends inside a byte", "172.31.255.255", "203.0.113.1", "203.0.113.1", true,
+       false},
+      {"the first address past it", "172.32.0.0", "203.0.113.1", "172.32.0.0", false, false},
+      {"the address before it", "172.15.255.255", "203.0.113.1", "172.15.255.255", false, false},
       {"IPv6 peer outside the range", "2001:db8:2::5", "203.0.113.1", "2001:db8:2::5", false, false},
       {"IPv4 proxy seen through a dual-stack socket", "::ffff:127.0.0.1", "203.0.113.1", "203.0.113.1", true, false},
       {"empty list elements", "127.0.0.1", " , 203.0.113.1 ,,", "203.0.113.1", true, false},
@@ -156,9 +165,18 @@ TEST(TrustedProxy, AKeptOpenProxyConnectionCarriesManyPlayers) {
     ++answers;
   }
   EXPECT_EQ(answers, 2) << "each of the three is a client of its own: " << reply.body;
+  // A request refused before its head is read (a request line past 8 KiB) after a forwarded
+  // one on the same connection is logged as the proxy's, not as the previous player's.
+  const HttpResult refused = RawExchange(server.port(), Forwarded(Numbered(3), "203.0.113.4", "keep-alive") + "GET /" +
+                                                            std::string(9000, 'a') + " HTTP/1.1\r\n\r\n");
+  EXPECT_NE(refused.body.find("HTTP/1.1 414"), std::string::npos) << refused.head << refused.body;
   const std::string log = server.Log();
   EXPECT_NE(log.find(" 203.0.113.1 via 127.0.0.1:"), std::string::npos) << log;
   EXPECT_NE(log.find(" 203.0.113.2 via 127.0.0.1:"), std::string::npos) << log;
+  const size_t tooLong = log.find("\" 414 ");
+  ASSERT_NE(tooLong, std::string::npos) << log;
+  const std::string line = log.substr(log.rfind('\n', tooLong) + 1, tooLong - log.rfind('\n', tooLong));
+  EXPECT_EQ(line.find("via"), std::string::npos) << line;
 }
 
 TEST(TrustedProxy, AnUntrustedPeerCannotChooseItsAddress) {
