@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "server/client_address.h"
 #include "server/score_service.h"
 #include "server/static_site.h"
 
@@ -34,6 +35,8 @@ struct FrontOptions {
   size_t maxConnections = 20000;       // open connections at most; more are closed at once
   // The web game's files under /play/ (--web DIR); null: /play/ is no page of this server.
   std::shared_ptr<StaticSite> site;
+  // Proxies whose X-Forwarded-For names the client (none: every peer is the client itself).
+  TrustedProxies trustedProxies;
 };
 
 class HttpFront {
