@@ -37,7 +37,9 @@ TEST(DomKeys, EveryKeyHasTheCodeTheDesktopGivesIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dom);
     EXPECT_EQ(DomKeyCode(c.dom), c.glfw ? TransKey(c.glfw) : 0);
-    if (c.glfw) EXPECT_NE(DomKeyCode(c.dom), 0);
+    if (c.glfw) {
+      EXPECT_NE(DomKeyCode(c.dom), 0);
+    }
   }
 }
 
