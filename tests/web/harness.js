@@ -105,6 +105,13 @@ async function waitForTitle(page, timeout = 60000) {
                              {timeout, polling: 100});
 }
 
+// Waits until the title menu takes keys: its first frame, then the menu's entrance (64 updates,
+// about a second; a slow machine runs them slower), during which it takes none.
+async function waitForMenu(page) {
+  await waitForTitle(page);
+  await sleep(2000);
+}
+
 // Waits for n animation frames of the page.
 async function waitFrames(page, n) {
   await page.evaluate((count) => new Promise((resolve) => {
@@ -196,5 +203,5 @@ function run(name, body) {
   });
 }
 
-module.exports = {assert, env, tempDir, startServer, launchBrowser, openPage, waitForTitle, waitFrames,
+module.exports = {assert, env, tempDir, startServer, launchBrowser, openPage, waitForTitle, waitForMenu, waitFrames,
                   sleep, tapKey, screenshotPixels, decodePng, run};

@@ -59,8 +59,7 @@ h.run('web_journal', async () => {
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
   await page.goto(server.url + '/play/?record&seed=5150');
-  await h.waitForTitle(page);
-  await h.sleep(400);
+  await h.waitForMenu(page);
   await h.tapKey(page, 'Enter');  // Start Game
   await h.sleep(400);
   await h.tapKey(page, 'Enter');  // Normal

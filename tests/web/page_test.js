@@ -90,8 +90,7 @@ h.run('web_page', async () => {
   // Quit from the menu (four entries below "Start Game"): the page shows its start screen; a
   // key takes the player back to the game, which goes on drawing.
   await page.goto(server.url + '/play/');
-  await h.waitForTitle(page);
-  await h.sleep(500);
+  await h.waitForMenu(page);
   for (let i = 0; i < 4; ++i) await h.tapKey(page, 'ArrowDown');
   await h.tapKey(page, 'Enter');
   await page.waitForSelector('#start:not([hidden])', {timeout: 10000});

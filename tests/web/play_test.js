@@ -51,8 +51,7 @@ h.run('web_play', async () => {
   const browser = await h.launchBrowser();
   const page = await h.openPage(browser);
   await page.goto(server.url + '/play/?seed=10410');
-  await h.waitForTitle(page);
-  await h.sleep(500);
+  await h.waitForMenu(page);
 
   // The name: "Name" is the second entry; Up twice changes its first letter, Enter saves it.
   await h.tapKey(page, 'ArrowDown');

@@ -47,8 +47,7 @@ h.run('web_storage', async () => {
   // --- A tab closed right after a save: the profile is the one before or the one after ---
   let page = await h.openPage(browser);
   await page.goto(server.url + '/play/');
-  await h.waitForTitle(page);
-  await h.sleep(300);
+  await h.waitForMenu(page);
   await saveName(page, 1);
   await h.sleep(500);
   const first = await storedProfile(page);
@@ -79,7 +78,7 @@ h.run('web_storage', async () => {
     });
   });
   await page.goto(server.url + '/play/');
-  await h.waitForTitle(page);
+  await h.waitForMenu(page);
   let said = await messages(page);
   assert.equal(said.length, 1, 'no message about the refused storage');
   assert.match(said[0], /does not let the game keep its saved data/);
@@ -100,7 +99,7 @@ h.run('web_storage', async () => {
     };
   });
   await page.goto(server.url + '/play/');
-  await h.waitForTitle(page);
+  await h.waitForMenu(page);
   assert.equal((await messages(page)).length, 0);
   await saveName(page, 1);
   await h.sleep(500);

@@ -36,7 +36,7 @@ h.run('web_touch', async () => {
     return [c.width, c.height, c.getBoundingClientRect().width, c.getBoundingClientRect().height, devicePixelRatio];
   });
   assert.deepEqual(size, [800, 600, 400, 300, 2]);
-  await h.sleep(500);
+  await h.sleep(2000);  // the menu's entrance, during which it takes no taps
 
   const stored = () => page.evaluate(() => new Promise((resolve) => {
     const open = indexedDB.open('gorbulin', 1);
