@@ -143,6 +143,17 @@ TEST_F(PlayTest, TapsRollTowardsWhereTheyAreMade) {
   h.host->TouchEvent(ZuGameEvent::TouchUp, 0, plr.PlrScreenX + 100, plr.PlrScreenY);
   h.Update();
 
+  SCOPED_TRACE("a second finger, the first one not on the screen");
+  ReferenceLevel(*h.game);
+  DisableEnemies();
+  open();
+  h.Update();
+  h.host->TouchEvent(ZuGameEvent::TouchDown, 1, plr.PlrScreenX, plr.PlrScreenY + 80);
+  h.host->TouchEvent(ZuGameEvent::TouchUp, 1, plr.PlrScreenX, plr.PlrScreenY + 80);
+  h.Update();
+  EXPECT_EQ(plr.PlrMove, game::kDown);
+  h.Update(8);
+
   SCOPED_TRACE("a mouse click");
   ReferenceLevel(*h.game);
   DisableEnemies();

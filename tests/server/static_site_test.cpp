@@ -43,6 +43,7 @@ TEST(StaticSitePieces, AcceptEncodingQValuesDecideGzip) {
       {"gzip", true}, {"deflate, gzip;q=1.0, br", true}, {"x-gzip", true}, {"GZip ; Q=0.5", true},
       {"", false}, {"br, deflate", false}, {"gzip;q=0", false}, {"gzip; q=0.000", false},
       {"*", true}, {"*;q=0", false}, {"gzip;q=0, *", false}, {"identity, *;q=0.1", true},
+      {"gzip;level=9;q=0", false}, {"gzip; x=1 ; q=0.5", true},
   };
   for (const auto& c : cases) EXPECT_EQ(scoreserver::AcceptsGzip(c.value), c.gzip) << c.value;
 }
@@ -173,6 +174,11 @@ TEST_F(StaticSiteTest, ARebuiltSiteIsReadAgain) {
   std::filesystem::remove_all(dir.path());
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   EXPECT_EQ(Answer("/play/").rfind("HTTP/1.1 404", 0), 0u);
+  // Installed again (a package reinstalled): served again.
+  std::filesystem::create_directories(dir.path());
+  Write(dir.path() + "/index.html", "<!doctype html><title>Gorbulin 3</title>");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_EQ(Body(Answer("/play/")), "<!doctype html><title>Gorbulin 3</title>");
 }
 
 // The real server: the page links to the game, the game's files come over keep-alive
