@@ -1,7 +1,8 @@
 // page_test.js: the web game as a visitor meets it: the leaderboard's link to it, the page loading
-// with no console error (a Content-Security-Policy violation would be one), the title menu
-// drawn as the desktop draws it at the same update, and the menu's Quit: a start screen that a
-// key takes the player back from, never a dead canvas.
+// with no console error (a Content-Security-Policy violation would be one), the canvas following
+// the page's size, the title menu drawn as the desktop draws it at the same update, fullscreen
+// on F11, and the menu's Quit: a start screen that a key takes the player back from, never a
+// dead canvas.
 //   node page_test.js   (environment: see harness.js; GORBULIN_MENU_FRAME, GORBULIN_DATA_PARENT
 //                        and XVFB_RUN for the desktop's frame)
 'use strict';
@@ -68,6 +69,11 @@ h.run('web_page', async () => {
     return [c.width, c.height, c.clientWidth, c.clientHeight];
   });
   assert.deepEqual(size, [640, 480, 640, 480]);
+  // The canvas follows the page's size.
+  await page.setViewport({width: 500, height: 700});
+  await page.waitForFunction(() => document.getElementById('canvas').width === 500, {timeout: 5000});
+  assert.equal(await page.evaluate(() => document.getElementById('canvas').height), 700);
+  await page.setViewport({width: 640, height: 480});
 
   // The title menu at update kUpdates: the same picture as the desktop's, within what two
   // software renderers (SwiftShader behind WebGL, Mesa's llvmpipe) differ by.
@@ -104,6 +110,13 @@ h.run('web_page', async () => {
   await h.tapKey(page, 'ArrowUp');
   await h.sleep(300);
   assert.ok(compare(back, await h.screenshotPixels(page)).meanDiff > 0, 'the game did not go on after the start screen');
+  // F11 asks the browser for fullscreen (the key counts as the player's gesture), and leaves it.
+  const fullscreen = () => page.evaluate(() => document.fullscreenElement !== null);
+  await h.tapKey(page, 'F11');
+  await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000});
+  await h.tapKey(page, 'F11');
+  await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 5000});
+  assert.equal(await fullscreen(), false);
   // F4 quits as well, and Enter on the start screen's button comes back.
   await h.tapKey(page, 'F4');
   await page.waitForSelector('#start:not([hidden])', {timeout: 10000});
