@@ -123,12 +123,14 @@ async function waitFrames(page, n) {
 
 async function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
-// Presses and lets go of a key, holding it `ms` milliseconds.
+// Presses and lets go of a key, holding it `ms` milliseconds, then leaves the game a few
+// frames before the next key (on a busy machine frames come slowly, and a second tap of a key
+// within one update is no second press to the menus).
 async function tapKey(page, key, ms = 80) {
   await page.keyboard.down(key);
   await sleep(ms);
   await page.keyboard.up(key);
-  await sleep(60);
+  await sleep(220);
 }
 
 // The page's screenshot as {width, height, data}: RGBA bytes, row by row.
