@@ -180,9 +180,7 @@ void ZuGlfwGame::SetDeviceWindow(int width, int height, int flags) {
     // Release every key still held in the old window so that none stays down in the game.
     for (int key = 0; key <= GLFW_KEY_LAST; ++key) {
       const int code = TransKey(key);
-      if (code != 0 && glfwGetKey(_window, key) == GLFW_PRESS) {
-        KeyEvent(ZuGameEvent::KeyUp, code);
-      }
+      if (code != 0 && glfwGetKey(_window, key) == GLFW_PRESS) ReleaseKeyOfOldWindow(code);
     }
     glfwDestroyWindow(_window);
     _window = nullptr;
@@ -356,20 +354,21 @@ void ZuGlfwGame::ToDevicePixels(double& x, double& y) const {
   if (_windowHeight > 0) y = y * _height / _windowHeight;
 }
 
+// The input callbacks queue their events: the loop hands them to the game's updates in order.
 void ZuGlfwGame::OnKey(GLFWwindow*, int key, int, int action, int) {
   ZuGlfwGame* host = _glfwGame;
   const int code = TransKey(key);
   if (!host || code == 0) return;
   if (action == GLFW_RELEASE) {
-    host->KeyEvent(ZuGameEvent::KeyUp, code);
+    host->PostKeyEvent(ZuGameEvent::KeyUp, code);
   } else if (action == GLFW_PRESS || action == GLFW_REPEAT) {
-    host->KeyEvent(ZuGameEvent::KeyDown, code);
-    if (const int chr = KeyToChar(code)) host->KeyEvent(ZuGameEvent::KeyChar, chr);
+    host->PostKeyEvent(ZuGameEvent::KeyDown, code);
+    if (const int chr = KeyToChar(code)) host->PostKeyEvent(ZuGameEvent::KeyChar, chr);
   }
 }
 
 void ZuGlfwGame::OnChar(GLFWwindow*, unsigned int codepoint) {
-  if (_glfwGame) _glfwGame->KeyEvent(ZuGameEvent::KeyChar, static_cast<int>(codepoint));
+  if (_glfwGame) _glfwGame->PostKeyEvent(ZuGameEvent::KeyChar, static_cast<int>(codepoint));
 }
 
 void ZuGlfwGame::OnMouseButton(GLFWwindow* window, int button, int action, int) {
@@ -379,9 +378,9 @@ void ZuGlfwGame::OnMouseButton(GLFWwindow* window, int button, int action, int) 
   glfwGetCursorPos(window, &x, &y);
   host->ToDevicePixels(x, y);
   if (action == GLFW_PRESS) {
-    host->MouseEvent(ZuGameEvent::MouseDown, button, static_cast<float>(x), static_cast<float>(y));
+    host->PostMouseEvent(ZuGameEvent::MouseDown, button, static_cast<float>(x), static_cast<float>(y));
   } else if (action == GLFW_RELEASE) {
-    host->MouseEvent(ZuGameEvent::MouseUp, button, static_cast<float>(x), static_cast<float>(y));
+    host->PostMouseEvent(ZuGameEvent::MouseUp, button, static_cast<float>(x), static_cast<float>(y));
   }
 }
 
@@ -389,7 +388,7 @@ void ZuGlfwGame::OnCursorPos(GLFWwindow*, double x, double y) {
   ZuGlfwGame* host = _glfwGame;
   if (!host) return;
   host->ToDevicePixels(x, y);
-  host->MouseEvent(ZuGameEvent::MouseMove, -1, static_cast<float>(x), static_cast<float>(y));
+  host->PostMouseEvent(ZuGameEvent::MouseMove, -1, static_cast<float>(x), static_cast<float>(y));
 }
 
 void ZuGlfwGame::OnWindowSize(GLFWwindow*, int width, int height) {
