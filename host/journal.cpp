@@ -763,6 +763,13 @@ void FirstDeviceSize(int* width, int* height) {
   }
 }
 
+bool ReplayedDeviceSize(int* width, int* height) {
+  if (mode != Mode::Replaying || shared.width < 0 || shared.height < 0) return false;
+  *width = shared.width;
+  *height = shared.height;
+  return true;
+}
+
 // --- Playing back ---
 
 PlayResult Play(ZuGame& host, const PlayHooks& hooks) {

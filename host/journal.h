@@ -146,6 +146,9 @@ PlayResult Play(ZuGame& host, const PlayHooks& hooks);
 
 // The first device size in the replayed journal (for sizing a replay's window), or 0 x 0.
 void FirstDeviceSize(int* width, int* height);
+// In a replay: the device size the journal last gave the game (true), or false before the
+// first one and when not replaying.
+bool ReplayedDeviceSize(int* width, int* height);
 
 // A replay that no longer matches this game (or a strict one that cannot go on) ends with one
 // line on standard error and status 2.

@@ -48,6 +48,10 @@ void ZuGame::OpenUrl(const String&) {}
 void ZuGame::SetMouseVisible(bool) {}
 int ZuGame::GetDeviceWidth() { return 0; }
 int ZuGame::GetDeviceHeight() { return 0; }
+void ZuGame::GetDrawableSize(int* width, int* height) {
+  *width = GetDeviceWidth();
+  *height = GetDeviceHeight();
+}
 void ZuGame::SetDeviceWindow(int, int, int) {}
 std::vector<ZuDisplayMode> ZuGame::GetDisplayModes() { return {}; }
 std::shared_ptr<ZuDisplayMode> ZuGame::GetDesktopMode() { return nullptr; }

@@ -80,6 +80,10 @@ class ZuGame {
   virtual void SetMouseVisible(bool visible);
   virtual int GetDeviceWidth();
   virtual int GetDeviceHeight();
+  // The size in pixels of what the renderer draws into. It is the device size, except where a
+  // host shows the device's picture scaled to a window of another size (a replay whose window
+  // the window system would not make the recorded size): the picture then fills the window.
+  virtual void GetDrawableSize(int* width, int* height);
   virtual void SetDeviceWindow(int width, int height, int flags);
   virtual std::vector<ZuDisplayMode> GetDisplayModes();
   // Null when the host knows no desktop mode.

@@ -31,3 +31,12 @@ foreach(_dpi 96 144 192)
   set_tests_properties(game_quick_taps_window_dpi${_dpi} PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}"
                        TIMEOUT 180 RESOURCE_LOCK xvfb)
 endforeach()
+
+# Windowed replay on a desktop of scale 2 of runs recorded at scale 1 and at scale 2 (with a
+# resize): the window has the recorded device's pixels, follows the resize, and shows the
+# recorded frame (both captured with the GORBULIN_CAPTURE_FRAME test aid).
+add_test(NAME game_replay_window
+         COMMAND sh -c "exec \"$0\" -a -n $((200 + $$ % 500)) -s '-screen 0 1920x1200x24 -noreset' \"$@\""
+                 ${XVFB_RUN} ${CMAKE_CURRENT_LIST_DIR}/replay_window_test.sh $<TARGET_FILE:gorbulin>)
+set_tests_properties(game_replay_window PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}" TIMEOUT 240
+                     RESOURCE_LOCK xvfb)
