@@ -318,6 +318,27 @@ TEST(Journal, SixtyFourMebibytesOfOneEventAreRefused) {
   fs::remove(TempDir() / "huge.jrnl");
 }
 
+// A session recorded in a window: a game paused, Up moves the pause menu's highlight to "end
+// the game", a tap on "options" opens them, Escape closes them, Return confirms on the pause
+// menu that came back, Escape, F4. The tap moved the highlight to "options", so the confirm
+// opens them again instead of ending the game; the replay follows the recording to its end and
+// leaves a profile (saved as the options closed) that counts no game played.
+TEST(Journal, AfterATapOnOptionsTheNextConfirmDoesNotEndTheGame) {
+  const fs::path journal =
+      fs::path(std::getenv("GORBULIN_SOURCE_DIR")) / "tests/game/corpus/game/session-pause-options-tap.jrnl";
+  fs::remove(TempDir() / ".kestlestate");
+  const Outcome o = Replay(journal);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.rfind("digest ", 0), 0u) << o.out;
+  std::vector<std::string> fields;
+  std::stringstream profile(ReadFile(TempDir() / ".kestlestate"));
+  for (std::string field; std::getline(profile, field, '|');) fields.push_back(field);
+  ASSERT_GT(fields.size(), 6u) << "no profile was saved";
+  EXPECT_EQ(fields[0], "ZOLT_v2.0");
+  EXPECT_EQ(fields[1 + 5], "0") << "settings entry 5, the games played";
+  fs::remove(TempDir() / ".kestlestate");
+}
+
 // A real session's journal with its first device size changed: the game lays out another
 // virtual screen than the recorded one, and the replay stops there.
 TEST(Journal, AJournalOfAnotherVirtualScreenIsRefused) {
