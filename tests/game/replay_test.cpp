@@ -259,15 +259,22 @@ TEST(Journal, BrokenJournalsAreRefusedWithOneLineAndStatusTwo) {
   const std::string good = Header(version);
   std::string keyCut = good + Updates(3) + Event('K', 3);
   keyCut += '\x01';  // the key's kind, and then nothing
+  // Where it ends and where the event it ends in begins, so neither reads as the file's length.
+  const std::string keyCutSays = "cut off at byte " + std::to_string(keyCut.size()) + ", in the middle of a key event " +
+                                 "that begins at byte " + std::to_string(good.size() + Updates(3).size());
+  std::string unknownCut = good + Updates(1) + "?";  // an unknown tag without its update number
   struct Case {
     const char* name;
     std::string bytes;
-    const char* says;  // part of the one line on standard error
+    std::string says;  // part of the one line on standard error
   };
   const std::vector<Case> cases = {
       {"empty", "", "empty"},
-      {"truncated mid-event", keyCut, "cut off"},
-      {"truncated in the header", good.substr(0, good.size() - 2), "cut off"},
+      {"truncated mid-event", keyCut, keyCutSays},
+      {"truncated in an unknown event", unknownCut, "in the middle of an event that begins"},
+      {"a header and nothing after it", good, "the journal ends before the first update (it was cut short there)"},
+      {"truncated in the header", good.substr(0, good.size() - 2),
+       "cut off at byte " + std::to_string(good.size() - 2) + ", in the middle of its header"},
       {"wrong version", Header(version, journal::kVersion + 1), "version"},
       {"wrong magic", Header(version, journal::kVersion, "GORBJRNX"), "not a Gorbulin journal"},
       {"event for update 10 after update 20", good + Updates(20) + Event('K', 10) + "\x01\x4c", "update 10"},
