@@ -56,7 +56,9 @@ constexpr Option kOptions[] = {
      [](CommandLine& cl, std::string_view) { cl.options.fullscreen = true; return true; }},
     {"--windowed", nullptr, "start in a 640 x 480 window, scaled up on a HiDPI desktop (the default)",
      [](CommandLine& cl, std::string_view) { cl.options.fullscreen = false; return true; }},
-    {"--seed", "N", "start every game with level seed N (0..12345677) instead of a random one",
+    {"--seed", "N",
+     "start every game with level seed N (0..12345677) instead of a random one; the levels also "
+     "follow the window's shape, so a seed gives other levels fullscreen than in the 4:3 window",
      SetSeed},
     {"--score-url", "URL",
      "send scores to the score server at URL (empty: send none; default $GORBULIN_SCORE_URL, "
