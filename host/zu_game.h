@@ -1,4 +1,5 @@
-// zu_game.h: the abstract host (ZuGame), its delegate interface and the input event kinds.
+// zu_game.h: the abstract host (ZuGame), its delegate interface, and the fixed-rate loop
+// (ZuLoopGame) with its input event queue.
 #pragma once
 
 #include <cstdio>
