@@ -87,6 +87,12 @@ void Post(ZuLoopGame& host, const ZuInputEvent& e) {
   }
 }
 
+// The headless host, which also lets go of keys as the window host does when it replaces its
+// window (the new window never reports the release of a key held in the old one).
+struct ReplacingHost : ZuHeadlessGame {
+  using ZuLoopGame::ReleaseKeyOfOldWindow;
+};
+
 // A headless host running the loop at 60 updates a second with a delegate that sees its input;
 // renders can be made slow so that a pass falls behind.
 struct Rig {
@@ -96,7 +102,7 @@ struct Rig {
       if (render) render();
     }
   };
-  ZuHeadlessGame host;
+  ReplacingHost host;
   RenderingDelegate delegate;
 
   Rig() {
@@ -132,7 +138,7 @@ struct Rig {
 class EventQueueTest : public ::testing::Test {
  protected:
   Rig rig;
-  ZuHeadlessGame& host = rig.host;
+  ReplacingHost& host = rig.host;
   SeeingDelegate& delegate = rig.delegate;
 };
 
@@ -223,6 +229,65 @@ TEST_F(EventQueueTest, APressArrivingBetweenUpdatesIsNotDelayedWhenTheGameKeepsU
   const std::vector<std::string> expected = {"v38 ^38", "", "", "v38 ^38", "", "", "v38 ^38", "", ""};
   EXPECT_EQ(delegate.got, expected);
   EXPECT_EQ(host.QueuedEvents(), 0);
+}
+
+TEST_F(EventQueueTest, AtRateZeroEachPassHandsOverAsOneUpdate) {
+  host.SetUpdateRate(0);
+  host.onEvents = [&] {
+    for (int i = 0; i < 2; ++i) {
+      host.PostKeyEvent(ZuGameEvent::KeyDown, KEY_DOWN);
+      host.PostKeyEvent(ZuGameEvent::KeyUp, KEY_DOWN);
+    }
+  };
+  host.LoopPass();
+  host.onEvents = nullptr;
+  for (int i = 0; i < 3; ++i) host.LoopPass();
+  const std::vector<std::string> expected = {"v40 ^40", "", "v40 ^40", ""};
+  EXPECT_EQ(delegate.got, expected);
+}
+
+TEST_F(EventQueueTest, KeyCodesTheDeviceDoesNotKeepAreNeitherPressesNorReleases) {
+  // A host may pass on whatever its window system reports; the device ignores such codes, and
+  // they hold back no press.
+  for (int code : {512, 100000, -1}) host.PostKeyEvent(ZuGameEvent::KeyDown, code);
+  host.PostKeyEvent(ZuGameEvent::KeyUp, 512);
+  host.PostKeyEvent(ZuGameEvent::KeyDown, KEY_UP);
+  host.PostTouchEvent(ZuGameEvent::TouchDown, 40, 1, 1);  // a finger the device does not track
+  host.PostKeyEvent(ZuGameEvent::KeyDown, KEY_RIGHT);
+  host.LoopPass();
+  ASSERT_EQ(delegate.got.size(), 1u);
+  EXPECT_EQ(delegate.got[0], "v512 v100000 v-1 ^512 v38 vT40");  // the right arrow is the next press
+  host.LoopPass();
+  EXPECT_EQ(delegate.got[1], "v39");
+}
+
+TEST_F(EventQueueTest, KeysHeldInAReplacedWindowAreLetGoInTheirTurn) {
+  // Handed over and held, its release still queued: let go at once, the queued release then
+  // changes nothing.
+  host.PostKeyEvent(ZuGameEvent::KeyDown, KEY_UP);
+  host.LoopPass();
+  host.PostKeyEvent(ZuGameEvent::KeyUp, KEY_UP);
+  host.ReleaseKeyOfOldWindow(KEY_UP);
+  EXPECT_FALSE(delegate.in.KeyDown(KEY_UP));
+  // Held and let go that way, then pressed again: a press like any other, so a press of
+  // another key in the same pass waits behind it.
+  host.onEvents = [&] {
+    host.PostKeyEvent(ZuGameEvent::KeyDown, KEY_UP);
+    host.PostKeyEvent(ZuGameEvent::KeyDown, KEY_RIGHT);
+  };
+  host.LoopPass();
+  host.onEvents = nullptr;
+  // The release made at once, then the queued one, which lets go of nothing and so holds back
+  // no press.
+  EXPECT_EQ(delegate.got.back(), "^38 ^38 v38");
+  host.LoopPass();
+  EXPECT_EQ(delegate.got.back(), "v39");
+  // A press still queued: its release follows it instead of going first.
+  host.PostKeyEvent(ZuGameEvent::KeyDown, KEY_DOWN);
+  host.ReleaseKeyOfOldWindow(KEY_DOWN);
+  host.LoopPass();
+  EXPECT_EQ(delegate.got.back(), "v40 ^40");
+  EXPECT_FALSE(delegate.in.KeyDown(KEY_DOWN));
 }
 
 TEST_F(EventQueueTest, MovesOfOnePointerMergeAndNothingIsQueuedBeforeTheStart) {
