@@ -297,6 +297,24 @@ TEST(Journal, BrokenJournalsAreRefusedWithOneLineAndStatusTwo) {
   }
 }
 
+// Events that end exactly where the file ends are whole: only a missing byte cuts one.
+TEST(Journal, AnEventEndingWithTheFileIsWhole) {
+  const std::string good = Header("1") + Updates(1);
+  std::string mouse = good + Event('M', 1);
+  Var(mouse, 6);  // a move
+  Var(mouse, 1);  // zigzag -1
+  mouse += std::string("\0\0\x80\x3f\0\0\0\x40", 8);  // x 1.0, y 2.0: the last bytes
+  std::string text = good + Event('L', 1);
+  Var(text, 2);
+  text += std::string("a\0b\0", 4);  // two UTF-16 code units
+  for (const std::string& bytes : {mouse, text}) {
+    std::string error;
+    EXPECT_TRUE(journal::CheckJournal(bytes, nullptr, &error)) << error;
+    EXPECT_FALSE(journal::CheckJournal(bytes.substr(0, bytes.size() - 1), nullptr, &error));
+    EXPECT_NE(error.find("cut off at byte " + std::to_string(bytes.size() - 1)), std::string::npos) << error;
+  }
+}
+
 TEST(Journal, SixtyFourMebibytesOfOneEventAreRefused) {
   const std::string head = Header(GameVersion()) + Updates(1);
   // An online reply as long as the whole limit: the file passes 64 MiB.

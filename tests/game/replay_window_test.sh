@@ -22,8 +22,15 @@ window_size() {
   [ -n "$id" ] && xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }'
 }
 
-# The size "W H" of a PPM picture.
-picture_size() { head -c 64 "$1" | tr '\n' ' ' | awk '{ print $2, $3 }'; }
+# The size "W H" of a PPM picture, checked against the file's length (a header of three lines,
+# then three bytes a pixel).
+picture_size() {
+  local header size
+  header=$(head -n 3 "$1")
+  size=$(echo "$header" | tr '\n' ' ' | awk '{ print $2, $3 }')
+  [ "$(stat -c %s "$1")" -eq $(( ${#header} + 1 + ${size% *} * ${size#* } * 3 )) ] || fail "$1 is not a whole picture of $size"
+  echo "$size"
+}
 
 capture_at=480   # 8 s in: the title has settled and the resize below is done by then
 
