@@ -3,12 +3,12 @@
 // Reports the records each queues per update.
 #include <benchmark/benchmark.h>
 
-#include "kit/credits.h"
+#include "kit/screens/credits.h"
 #include "kit/draw.h"
 #include "kit/frame.h"
 #include "kit/modes.h"
-#include "kit/options.h"
-#include "kit/pause_menu.h"
+#include "kit/screens/options.h"
+#include "kit/screens/pause_menu.h"
 #include "kit/profile.h"
 #include "kit/text.h"
 

@@ -11,7 +11,7 @@
 #include "kit/frame.h"
 #include "kit/launch.h"
 #include "kit/modes.h"
-#include "kit/pause_menu.h"
+#include "kit/screens/pause_menu.h"
 #include "kit/profile.h"
 #include "kit/random.h"
 #include "kit/sound.h"

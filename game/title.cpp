@@ -8,7 +8,8 @@
 #include "kit/frame.h"
 #include "kit/menu.h"
 #include "kit/modes.h"
-#include "kit/scoreboard.h"
+#include "kit/screens/main_menu.h"
+#include "kit/screens/scoreboard.h"
 
 using namespace zolt;
 

@@ -1,9 +1,8 @@
-// menu.h: the kit's menus: the text button, the picture button, the main menu's entry column,
-// the list menu used for the difficulties, and the press rules every screen shares.
+// menu.h: what the kit's screens share: the text button, the picture button, the menu state,
+// the tile backdrop and the press rules. The menus themselves are in kit/screens/main_menu.h.
 #pragma once
 
 #include <initializer_list>
-#include <span>
 
 #include "host/zu_string.h"
 
@@ -66,20 +65,10 @@ int AllowName(int flag);
 // Whether the main menu offers the "Quit" entry.
 int ShowQuitButton(int flag);
 
-// --- Screens ---
+// --- Backdrop ---
 // The moving backdrop of the options and name entry screens: the clear colour drifts round
 // the colour wheel, and faint tiles (image slot 81, frame 48) drift right and up by one virtual
 // pixel every 64 ms. Leaves the style reset.
 int TileBackdrop();
-
-// --- Menus ---
-// The vertical list menu of the difficulties, with the back icon at the top left. Returns the
-// number (from 1) of the entry chosen in this update, or -1.
-int Menu_Basic(std::span<const String> items);
-// The main menu's entry column with the name entry ("Start Game", "Name - ", "Options",
-// "Credits", "Quit"): chooses the difficulty menu, name entry, options, credits, or quits.
-int Menu_A_Plus();
-// The same column without the name entry, for games that do not allow names.
-int Menu_A();
 
 }  // namespace zolt

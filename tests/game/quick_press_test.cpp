@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "game_harness.h"
-#include "kit/credits.h"
+#include "kit/screens/credits.h"
 #include "kit/menu.h"
-#include "kit/name_entry.h"
-#include "kit/options.h"
-#include "kit/pause_menu.h"
+#include "kit/screens/name_entry.h"
+#include "kit/screens/options.h"
+#include "kit/screens/pause_menu.h"
 #include "kit/profile.h"
 #include "kit/text.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "game_harness.h"
-#include "kit/credits.h"
-#include "kit/options.h"
-#include "kit/pause_menu.h"
+#include "kit/screens/credits.h"
+#include "kit/screens/options.h"
+#include "kit/screens/pause_menu.h"
 #include "kit/profile.h"
 
 using namespace harness;

@@ -1,6 +1,6 @@
 // credits_test.cpp: the credit table, the credits screen's ticks (advance, wrap, the skipped
 // empty entry), what it draws where, and leaving it.
-#include "kit/credits.h"
+#include "kit/screens/credits.h"
 
 #include <cmath>
 #include <string>

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kit/menu.h"
+#include "kit/screens/main_menu.h"
 #include "kit/sound.h"
 #include "kit_support.h"
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "kit/menu.h"
-#include "kit/name_entry.h"
+#include "kit/screens/name_entry.h"
 #include "kit/scores.h"
 #include "kit/sound.h"
 #include "kit_support.h"

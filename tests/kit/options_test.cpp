@@ -1,6 +1,6 @@
 // options_test.cpp: the options screen driven through the control table and the pointer:
 // sliders, switches and buttons, scrolling by drag and by selection, and leaving with a save.
-#include "kit/options.h"
+#include "kit/screens/options.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // pause_menu_test.cpp: the pause menu's buttons (keys without wrap, the pointer at once, their
 // actions), the sliding column, and the toy's ball, saves, cooldown and random draws.
-#include "kit/pause_menu.h"
+#include "kit/screens/pause_menu.h"
 
 #include <cmath>
 #include <vector>

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kit/menu.h"
-#include "kit/scoreboard.h"
+#include "kit/screens/scoreboard.h"
 #include "kit/scores.h"
 #include "kit_support.h"
 

@@ -1,6 +1,6 @@
 // name_entry.cpp: the name entry screen: 13 boxes, a raised cursor box with step arrows above
 // and below it, and the Finish button.
-#include "kit/name_entry.h"
+#include "kit/screens/name_entry.h"
 
 #include <algorithm>
 

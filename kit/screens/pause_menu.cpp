@@ -1,6 +1,6 @@
 // pause_menu.cpp: the pause screen: its backdrop and title, the three buttons with their
 // keys and pointer, the sliding column, and the paddle-and-ball toy.
-#include "kit/pause_menu.h"
+#include "kit/screens/pause_menu.h"
 
 #include <algorithm>
 #include <cmath>

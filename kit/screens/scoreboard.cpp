@@ -1,5 +1,5 @@
 // scoreboard.cpp: the local and online score boards of the title screen.
-#include "kit/scoreboard.h"
+#include "kit/screens/scoreboard.h"
 
 #include <cmath>
 

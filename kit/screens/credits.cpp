@@ -1,5 +1,5 @@
 // credits.cpp: the credit table, this game's credit list and the credits screen.
-#include "kit/credits.h"
+#include "kit/screens/credits.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // options.cpp: the options screen: eight rows bound to settings, scrolled by dragging or by
 // following the keyboard selection, saved when the screen is left.
-#include "kit/options.h"
+#include "kit/screens/options.h"
 
 #include <algorithm>
 #include <cmath>
