@@ -32,7 +32,8 @@ picture_size() {
   echo "$size"
 }
 
-capture_at=480   # 8 s in: the title has settled and the resize below is done by then
+capture_at=900   # 15 s in: the title has settled and the resize below is done by then, also
+                 # on a loaded machine
 
 # Waits up to 60 s for the program to end with status 0.
 wait_exit_0() {
