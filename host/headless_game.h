@@ -61,7 +61,8 @@ class ZuHeadlessGame : public ZuLoopGame {
   bool focused = true;
   // Whether the "window" is minimised; applied with the focus.
   bool iconified = false;
-  // Called where the window host polls its events: a test injects input here.
+  // Called where the window host polls its events: a test posts input here (PostKeyEvent and
+  // its siblings), as the window host's callbacks do, for the loop to hand over.
   std::function<void()> onEvents;
 
   double GetTime() override { return now; }
