@@ -82,12 +82,14 @@ bool ZuWebGame::Start() {
 void ZuWebGame::Frame() { LoopPass(); }
 
 void ZuWebGame::ResumeAfterQuit() {
-  // The quit left its update half-way: keys held then are let go, and what was pressed before
-  // it counts no more, so the key or tap that closes the start screen starts nothing.
+  // The quit left its update half-way: what was queued since counts no more, keys held then are
+  // let go, and what was pressed before it is forgotten, so the key or tap that closes the
+  // start screen starts nothing.
   journal::StepEnd();
+  _events.Drain([](const ZuInputEvent&) {});
   if (input::device) {
     for (int key = 1; key < 512; ++key) {
-      if (input::device->keyDown[key]) KeyEvent(ZuGameEvent::KeyUp, key);
+      if (input::device->keyDown[key]) ReleaseKeyOfOldWindow(key);
     }
     input::device->EndUpdate();
   }
@@ -103,26 +105,28 @@ int ZuWebGame::Millisecs() { return static_cast<int>(gorbulin_web_now()); }
 
 // --- Page input ---
 
+// The page's input goes into the loop's event queue, in the order it came, as the window host's
+// callbacks put the window system's: each update takes its share of it.
 bool ZuWebGame::PageKey(int kind, const char* code, const char* key, int mods) {
   const int k = DomKeyCode(code ? std::string_view(code) : std::string_view());
   if (k == 0) return false;
   if (kind == 2) {
-    KeyEvent(ZuGameEvent::KeyUp, k);
+    PostKeyEvent(ZuGameEvent::KeyUp, k);
     return true;
   }
-  KeyEvent(ZuGameEvent::KeyDown, k);
+  PostKeyEvent(ZuGameEvent::KeyDown, k);
   if (const int chr = KeyToChar(k)) {
-    KeyEvent(ZuGameEvent::KeyChar, chr);
+    PostKeyEvent(ZuGameEvent::KeyChar, chr);
   } else if (const int typed = DomKeyChar(key ? std::string_view(key) : std::string_view(), (mods & 1) != 0,
                                           (mods & 2) != 0, (mods & 4) != 0)) {
-    KeyEvent(ZuGameEvent::KeyChar, typed);
+    PostKeyEvent(ZuGameEvent::KeyChar, typed);
   }
   return true;
 }
 
-void ZuWebGame::PageMouse(int event, int button, float x, float y) { MouseEvent(event, button, x, y); }
+void ZuWebGame::PageMouse(int event, int button, float x, float y) { PostMouseEvent(event, button, x, y); }
 
-void ZuWebGame::PageTouch(int event, int slot, float x, float y) { TouchEvent(event, slot, x, y); }
+void ZuWebGame::PageTouch(int event, int slot, float x, float y) { PostTouchEvent(event, slot, x, y); }
 
 void ZuWebGame::PageFocus(bool focused, bool hidden) {
   _focused = focused;

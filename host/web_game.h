@@ -27,7 +27,7 @@ class ZuWebGame : public ZuLoopGame {
   // held and nothing pressed since.
   void ResumeAfterQuit();
 
-  // --- What the page's handlers report ---
+  // --- What the page's handlers report (input goes into the loop's event queue) ---
   // kind 1 down, 2 up; code and key as the KeyboardEvent has them; mods: 1 Control, 2 Alt,
   // 4 Meta, 8 a key repeat. Returns whether the game has a use for the key.
   bool PageKey(int kind, const char* code, const char* key, int mods);

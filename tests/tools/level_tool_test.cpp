@@ -177,13 +177,14 @@ TEST(LevelTool, ReferenceSeed) {
   const Json& level = levels[0];
 
   EXPECT_EQ(level.keys,
-            std::vector<std::string>({"seed", "ready", "level", "attempts", "verdicts", "solved", "rolls", "start", "key",
+            std::vector<std::string>({"seed", "screen", "ready", "level", "attempts", "verdicts", "solved", "rolls", "start", "key",
                                       "goal", "counts", "route_cells", "enemies", "rows", "tile_theme", "origin",
                                       "cell_pixels"}));
   // Where play draws the grid on the 800 x 600 screen, for scripts that point at cells.
   EXPECT_EQ(level["cell_pixels"].number, 24);
   EXPECT_EQ(Ints(level["origin"]), std::vector<int>({44, 32}));
   EXPECT_EQ(level["seed"].Int(), 10410);
+  EXPECT_EQ(level["screen"].text, "800x600");
   EXPECT_EQ(level["ready"].Int(), 1);
   EXPECT_EQ(level["level"].Int(), 4);
   EXPECT_EQ(level["attempts"].Int(), 4);
@@ -256,6 +257,7 @@ TEST(LevelTool, RunOfLevelsAndSmallScreens) {
   const ToolRun narrow = RunTool({"--screen", "80x800", "--count", "3"});
   ASSERT_EQ(narrow.status, 0) << narrow.err;
   for (const Json& level : Levels(narrow)) {
+    EXPECT_EQ(level["screen"].text, "80x800");
     ASSERT_EQ(level["rows"].items.size(), 33u);
     EXPECT_EQ(level["rows"].items[0].text.size(), 13u);
     const std::vector<int> start = Ints(level["start"]);
