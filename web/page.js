@@ -30,16 +30,18 @@
     document.body.dataset.digest = hex;
   }
 
-  // The score server is the site this page comes from: the page lies in its play/ folder.
-  var args = ['--score-url', new URL('../', window.location.href).href];
+  // A replay runs with the recorded run's seed, window and score server, so it is given none
+  // (the game refuses them beside --replay). Otherwise the score server is the site this page
+  // comes from: the page lies in its play/ folder.
+  var replay = query.get('replay');
+  var args = replay !== null ? ['--replay', '/replay.jrnl', '--headless']
+                             : ['--score-url', new URL('../', window.location.href).href];
   var seed = query.get('seed');
   if (seed !== null) args.push('--seed', seed);
   var stopAfter = query.get('stop-after');
   if (stopAfter !== null) args.push('--stop-after', stopAfter);
   var recording = query.has('record');
   if (recording) args.push('--record', '/gorbulin.jrnl');
-  var replay = query.get('replay');
-  if (replay !== null) args.push('--replay', '/replay.jrnl', '--headless');
 
   var Module = window.Module = {
     canvas: canvas,
