@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,6 +52,27 @@ std::string Event(char tag, uint32_t update) {
   Var(out, update);
   return out;
 }
+// A mouse ('M') or touch ('P') event at window pixels (x, y).
+std::string Pointer(char tag, uint32_t update, int kind, int data, float x, float y) {
+  std::string out = Event(tag, update);
+  Var(out, static_cast<uint64_t>(kind));
+  Var(out, static_cast<uint32_t>(data) << 1 ^ (data < 0 ? 0xffffffffu : 0u));
+  for (float f : {x, y}) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, 4);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(bits >> (8 * i)));
+  }
+  return out;
+}
+// The same for a motion reading: kind 10, data 0, x, y, z.
+std::string Motion(uint32_t update, float x, float y, float z) {
+  std::string out = Pointer('A', update, 10, 0, x, y);
+  uint32_t bits = 0;
+  std::memcpy(&bits, &z, 4);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(bits >> (8 * i)));
+  return out;
+}
+
 std::string Updates(int count) {
   std::string out;
   for (int u = 1; u <= count; ++u) out += Event('U', u);
@@ -276,6 +300,19 @@ TEST(Journal, BrokenJournalsAreRefusedWithOneLineAndStatusTwo) {
       {"a key no device has", good + Updates(1) + Event('K', 1) + "\x01\xb0\x09", "impossible key"},
       {"a mouse button no mouse has", good + Updates(1) + Event('M', 1) + "\x04\x08" + std::string(8, '\0'), "impossible button"},
       {"events after the end", good + Updates(1) + Event('E', 1) + Event('U', 2), "after the end"},
+      // A button pressed far beyond any window, then moved as far the other way.
+      {"mouse at 1e10 then -1e10",
+       good + Updates(1) + Pointer('M', 1, 4, 0, 1e10f, 1e10f) + Pointer('M', 1, 6, -1, -1e10f, -1e10f),
+       "impossible position"},
+      {"touch 0 at 1e10 then -1e10",
+       good + Updates(1) + Pointer('P', 1, 7, 0, 1e10f, 1e10f) + Pointer('P', 1, 9, 0, -1e10f, -1e10f),
+       "impossible position"},
+      {"a pointer just beyond 2^24 pixels", good + Updates(1) + Pointer('M', 1, 6, -1, 0, -16777218.0f),
+       "impossible position"},
+      {"a touch at no number", good + Updates(1) + Pointer('P', 1, 7, 3, std::numeric_limits<float>::quiet_NaN(), 0),
+       "impossible position"},
+      {"a motion reading of infinity",
+       good + Updates(1) + Motion(1, 0, 0, std::numeric_limits<float>::infinity()), "impossible value"},
       {"another game version", Header(version + ".1") + Updates(1), "recorded by gorbulin"},
   };
   for (const Case& c : cases) {
@@ -287,6 +324,29 @@ TEST(Journal, BrokenJournalsAreRefusedWithOneLineAndStatusTwo) {
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;  // exactly one line
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     EXPECT_LT(o.seconds, 10) << "a broken journal must be refused at once";  // generous: a shared machine
+  }
+}
+
+// Positions up to the bound are what a window system may still report: the journal takes them;
+// the next float beyond it is refused, on either side and for every kind of event.
+TEST(Journal, PointerTouchAndMotionValuesUpToTheBoundAreTaken) {
+  const float far = journal::kMaxPosition;
+  const float beyond = std::nextafter(far, 2 * far);
+  const std::string head = Header("1") + Updates(1);
+  const std::string taken = head + Pointer('M', 1, 4, 0, far, -far) + Pointer('M', 1, 6, -1, -far, far) +
+                            Pointer('P', 1, 7, 31, far, far) + Pointer('P', 1, 9, 0, -far, -far) +
+                            Motion(1, far, -far, far);
+  std::string error;
+  EXPECT_TRUE(journal::CheckJournal(taken, nullptr, &error)) << error;
+  const std::string refused[] = {
+      head + Pointer('M', 1, 4, 0, beyond, 0), head + Pointer('M', 1, 6, -1, 0, -beyond),
+      head + Pointer('P', 1, 7, 0, -beyond, 0), head + Pointer('P', 1, 8, 5, 0, beyond),
+      head + Motion(1, 0, 0, -beyond),
+  };
+  for (const std::string& bytes : refused) {
+    error.clear();
+    EXPECT_FALSE(journal::CheckJournal(bytes, nullptr, &error));
+    EXPECT_NE(error.find("impossible"), std::string::npos) << error;
   }
 }
 
