@@ -327,6 +327,84 @@ TEST(Journal, BrokenJournalsAreRefusedWithOneLineAndStatusTwo) {
   }
 }
 
+// A valid journal of exactly `total` bytes (tens of MiB): state-file events of at most 16 MiB,
+// then renders and, for an odd byte, a clock reading.
+std::string JournalOfSize(size_t total) {
+  std::string out = Header("1") + Updates(1);
+  const size_t fullEvent = 2 + 4 + journal::kMaxTextBytes;  // tag, update, 4-byte count, text
+  while (total - out.size() > fullEvent + 64) {
+    out += Event('L', 1);
+    Var(out, journal::kMaxTextBytes / 2);
+    out.append(journal::kMaxTextBytes, 'a');
+  }
+  const size_t units = (total - out.size() - 6 - 10) / 2;  // leaves 10 or 11 bytes
+  EXPECT_GE(units, size_t{1} << 21);  // its count takes 4 bytes
+  out += Event('L', 1);
+  Var(out, units);
+  out.append(2 * units, 'a');
+  if ((total - out.size()) % 2 == 1) out += Event('T', 1) + std::string(1, '\0');
+  while (out.size() < total) out += Event('R', 1);
+  EXPECT_EQ(out.size(), total);
+  return out;
+}
+
+// Every limit of the journal at exactly its value is taken and one past it refused.
+TEST(Journal, LimitsHoldAtExactlyTheirValue) {
+  const std::string head = Header("1") + Updates(1);
+  auto key = [&](int kind, int data) {
+    std::string out = head + Event('K', 1);
+    Var(out, static_cast<uint64_t>(kind));
+    Var(out, static_cast<uint32_t>(data) << 1 ^ (data < 0 ? 0xffffffffu : 0u));
+    return out;
+  };
+  auto text = [&](size_t units) {
+    std::string out = head + Event('L', 1);
+    Var(out, units);
+    out.append(2 * units, 'a');
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"key 511", key(1, 511), true},
+      {"key 512", key(2, 512), false},
+      {"key 0", key(1, 0), true},
+      {"key -1", key(1, -1), false},
+      {"character U+10FFFF", key(3, 0x10ffff), true},
+      {"character U+110000", key(3, 0x110000), false},
+      {"mouse button 2", head + Pointer('M', 1, 4, 2, 0, 0), true},
+      {"mouse button 3", head + Pointer('M', 1, 4, 3, 0, 0), false},
+      {"touch 31", head + Pointer('P', 1, 7, 31, 0, 0), true},
+      {"touch 32", head + Pointer('P', 1, 7, 32, 0, 0), false},
+      {"a move (-1)", head + Pointer('P', 1, 9, -1, 0, 0), true},
+      {"touch -2", head + Pointer('P', 1, 9, -2, 0, 0), false},
+      {"a text of 16 MiB", text(journal::kMaxTextBytes / 2), true},
+      {"a text of 16 MiB and 2 bytes", text(journal::kMaxTextBytes / 2 + 1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_EQ(journal::CheckJournal(c.bytes, nullptr, &error), c.taken) << error;
+  }
+
+  // The whole file: 64 MiB is replayed, a byte more is not.
+  for (const size_t size : {journal::kMaxBytes, journal::kMaxBytes + 1}) {
+    SCOPED_TRACE(size);
+    const fs::path path = WriteFile("size.jrnl", JournalOfSize(size));
+    journal::Header header;
+    std::string error;
+    EXPECT_EQ(journal::StartReplay(path.string(), &header, &error), size == journal::kMaxBytes) << error;
+    journal::Stop();
+    if (size > journal::kMaxBytes) {
+      EXPECT_NE(error.find("larger than 64 MiB"), std::string::npos) << error;
+    }
+    fs::remove(path);
+  }
+}
+
 // Positions up to the bound are what a window system may still report: the journal takes them;
 // the next float beyond it is refused, on either side and for every kind of event.
 TEST(Journal, PointerTouchAndMotionValuesUpToTheBoundAreTaken) {
