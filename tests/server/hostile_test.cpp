@@ -1,8 +1,8 @@
 // hostile_test.cpp: gorbulin-scores against clients that try to take it down with little
 // traffic: silent connections, unsent bodies, request lines that never end, paths thousands of
-// segments deep, floods of unfinished heads, bursts beyond the worker queue. Each attack runs against the real binary on the
-// loopback interface while a player's score request is timed; the bounds are generous (the aim
-// is far lower), the faults they catch took seconds.
+// segments deep, floods of unfinished heads, bursts beyond the worker queue. Each attack runs
+// against the real binary on the loopback interface while a player's score request is timed;
+// the bounds are generous (the aim is far lower), the faults they catch took seconds.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
