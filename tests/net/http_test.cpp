@@ -331,6 +331,24 @@ TEST_F(HttpTest, AReusedRequestCompletesOncePerExchangeAndItsSocketsAreReleased)
   }
 }
 
+// Abandon lets go of the buffers; the request works again after a new Open.
+TEST_F(HttpTest, AnAbandonedRequestCanBeOpenedAndSentAgain) {
+  auto request = std::make_shared<HttpRequest>(u"GET", FromBytes(server.Url("/first")), recorder);
+  const int first = Start(request);
+  request->Abandon();
+  close(first);
+  auto again = std::make_shared<Recorder>();
+  request->Open(u"GET", FromBytes(server.Url("/again")), again);
+  std::string text;
+  const int peer = Start(request, &text);
+  EXPECT_EQ(text.rfind("GET /again ", 0), 0u);
+  Write(peer, kReply);
+  close(peer);
+  ASSERT_TRUE(DispatchUntil([&] { return again->calls > 0; }));
+  EXPECT_EQ(recorder->calls, 0);
+  EXPECT_EQ(request->ResponseText(), u"hello");
+}
+
 // A request that remembers the sockets of its exchanges and the buffer of every receive.
 class WatchedRequest : public HttpRequest {
  public:
