@@ -56,9 +56,13 @@ int64_t UnixMillis() {
 
 // Who sent a request and since when, for its log line.
 struct Peer {
-  std::string ip;
+  std::string ip;  // the connection's other end
   int port = 0;
   Clock::time_point accepted;
+  // The client of the current request when a trusted proxy forwarded it; empty otherwise.
+  std::string client;
+  // The address the log and the rate limit count the request against.
+  const std::string& Address() const { return client.empty() ? ip : client; }
 };
 
 void LogLine(const Peer& peer, const std::string& request, int status, size_t bytes, std::string_view note) {
@@ -69,9 +73,12 @@ void LogLine(const Peer& peer, const std::string& request, int status, size_t by
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &tm);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - peer.accepted).count();
+  // A forwarded request names its client first and the proxy's connection after "via".
+  const std::string client = peer.client.empty() ? std::string() : peer.client + " via ";
   char line[1024];
-  std::snprintf(line, sizeof line, "%s.%03dZ %s:%d \"%s\" %d %zu %.1fms %s\n", stamp, static_cast<int>(now % 1000),
-                peer.ip.c_str(), peer.port, request.c_str(), status, bytes, ms, Printable(note).c_str());
+  std::snprintf(line, sizeof line, "%s.%03dZ %s%s:%d \"%s\" %d %zu %.1fms %s\n", stamp, static_cast<int>(now % 1000),
+                client.c_str(), peer.ip.c_str(), peer.port, request.c_str(), status, bytes, ms,
+                Printable(note).c_str());
   std::fputs(line, stderr);  // one write per line: lines of parallel requests never interleave
 }
 
@@ -209,7 +216,7 @@ struct HttpFront::Impl {
       const size_t q = job.request.target.find('?');
       const std::string_view query = q == std::string::npos ? std::string_view()
                                                             : std::string_view(job.request.target).substr(q + 1);
-      answer = service.Score(query, job.peer.ip, UnixMillis());
+      answer = service.Score(query, job.peer.Address(), UnixMillis());
     } else if (job.request.route == Route::kPage) {
       answer = service.Page();
     } else {
@@ -328,11 +335,13 @@ class Loop {
 
 void Loop::Watch(int fd, Conn& c, uint32_t events) {
   if (c.watching == events) return;
+  // Not in the set (a new connection, or one a worker handed back): added at once.
+  const uint32_t previous = c.watching;
   c.watching = events;
   epoll_event ev{};
   ev.events = events;
   ev.data.fd = fd;
-  if (epoll_ctl(ep_, EPOLL_CTL_MOD, fd, &ev) != 0) epoll_ctl(ep_, EPOLL_CTL_ADD, fd, &ev);
+  if (previous == 0 || epoll_ctl(ep_, EPOLL_CTL_MOD, fd, &ev) != 0) epoll_ctl(ep_, EPOLL_CTL_ADD, fd, &ev);
 }
 
 bool Loop::Live(const Deadline& d, Stage stage) {
@@ -507,6 +516,7 @@ void Loop::AwaitNext(int fd, Conn& c) {
   c.requestLineDone = false;
   c.serial = ++serials_;
   c.peer.accepted = Clock::now();
+  c.peer.client.clear();  // the next request may come from another client of the proxy
   ++c.served;
   reading_.push_back({c.peer.accepted + std::chrono::milliseconds(s_.options.headDeadlineMs), fd, c.serial});
   Watch(fd, c, EPOLLIN | EPOLLRDHUP);
@@ -522,6 +532,17 @@ void Loop::Dispatch(int fd, Conn& c) {
   Request request;
   std::string reason;
   const int status = ParseRequestHead(std::string_view(c.head).substr(0, c.headEnd), request, reason);
+  const ClientOf client =
+      s_.options.trustedProxies.Resolve(c.peer.ip, request.hasForwardedFor ? &request.forwardedFor : nullptr);
+  c.peer.client = client.forwarded ? client.address : std::string();
+  if (client.malformed) {
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "gorbulin-scores: X-Forwarded-For from the trusted proxy %s is no list of addresses, the "
+                  "request counts as the proxy's: \"%s\"\n",
+                  c.peer.ip.c_str(), Printable(request.forwardedFor, 120).c_str());
+    std::fputs(line, stderr);
+  }
   if (status != 0) return Refuse(fd, c, status, reason, request.logText.empty() ? "-" : request.logText);
   const bool more = c.head.size() > c.headEnd;
   if (request.route == Route::kPage || request.route == Route::kJson) {

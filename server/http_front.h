@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "server/client_address.h"
 #include "server/score_service.h"
 
 namespace scoreserver {
@@ -31,6 +32,8 @@ struct FrontOptions {
   size_t maxHead = 16384;              // bytes of request line and headers together
   size_t headMemory = size_t{24} << 20;  // bytes all unfinished heads may hold together
   size_t maxConnections = 20000;       // open connections at most; more are closed at once
+  // Proxies whose X-Forwarded-For names the client (none: every peer is the client itself).
+  TrustedProxies trustedProxies;
 };
 
 class HttpFront {

@@ -44,6 +44,44 @@ std::string Printable(std::string_view text, size_t limit) {
   return out;
 }
 
+bool ValidHost(std::string_view value) {
+  if (value.empty()) return true;  // allowed for a target that names no host
+  std::string_view port;
+  if (value.front() == '[') {
+    const size_t close = value.find(']');
+    if (close == std::string_view::npos || close == 1) return false;
+    for (char c : value.substr(1, close - 1)) {
+      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+    }
+    const std::string_view rest = value.substr(close + 1);
+    if (!rest.empty() && rest.front() != ':') return false;
+    port = rest.empty() ? rest : rest.substr(1);
+  } else {
+    const size_t colon = value.find(':');
+    const std::string_view name = value.substr(0, colon);
+    if (colon != std::string_view::npos) port = value.substr(colon + 1);
+    if (name.empty()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(name[i]);
+      if (c == '%') {
+        // A percent-encoded byte: two hex digits follow.
+        if (i + 2 >= name.size() || !std::isxdigit(static_cast<unsigned char>(name[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(name[i + 2]))) {
+          return false;
+        }
+        i += 2;
+      } else if (!std::isalnum(c) && std::string_view("-._~!$&'()*+,;=").find(static_cast<char>(c)) ==
+                                         std::string_view::npos) {
+        return false;
+      }
+    }
+  }
+  for (char c : port) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 Route RouteOf(std::string_view path) {
   if (path == "/") return Route::kPage;
   if (path == "/scores.json") return Route::kJson;
@@ -64,6 +102,12 @@ int ParseRequestHead(std::string_view head, Request& out, std::string& reason) {
     std::string_view line = head.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     start = end + 1;
+    // A CR only ever ends a line together with its LF: a proxy that takes a lone CR as a line
+    // end would read other header lines than this server does.
+    if (line.find('\r') != std::string_view::npos) {
+      reason = "a CR without LF in the request head";
+      return 400;
+    }
     if (line.empty()) {
       if (lines.empty()) continue;  // blank lines before a request line are allowed
       break;
@@ -109,9 +153,13 @@ int ParseRequestHead(std::string_view head, Request& out, std::string& reason) {
     reason = "malformed request target";
     return 400;
   }
+  const std::string_view path = target.substr(0, target.find('?'));
+  out.logText = Printable(method, 16) + " " + Printable(path);
 
   bool body = false;
   bool close = version == "HTTP/1.0";  // HTTP/1.0 closes unless asked not to, HTTP/1.1 keeps open
+  int hosts = 0;
+  std::string_view host;
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     const size_t colon = line.find(':');
@@ -127,7 +175,22 @@ int ParseRequestHead(std::string_view head, Request& out, std::string& reason) {
       }
     }
     const std::string_view value = TrimBlanks(line.substr(colon + 1));
-    if (EqualsNoCase(name, "Content-Length")) {
+    for (unsigned char c : value) {
+      // Field values are visible characters, blanks and bytes above ASCII; NUL and the other
+      // controls are read differently by different programs.
+      if ((c < 0x20 && c != '\t') || c == 0x7f) {
+        reason = "control character in a header";
+        return 400;
+      }
+    }
+    if (EqualsNoCase(name, "Host")) {
+      ++hosts;
+      host = value;
+    } else if (EqualsNoCase(name, "X-Forwarded-For")) {
+      if (out.hasForwardedFor) out.forwardedFor += ", ";
+      out.forwardedFor.append(value);
+      out.hasForwardedFor = true;
+    } else if (EqualsNoCase(name, "Content-Length")) {
       if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos) {
         reason = "malformed Content-Length";
         return 400;
@@ -142,6 +205,21 @@ int ParseRequestHead(std::string_view head, Request& out, std::string& reason) {
       else if (tokens.find("keep-alive") != std::string::npos) close = false;
     }
   }
+  // Host names the one site a request is for: HTTP/1.1 requires exactly one, and one that is
+  // no host is a request that different programs would route differently. HTTP/1.0 clients
+  // (the game among them) may leave it out.
+  if (hosts > 1) {
+    reason = "more than one Host header";
+    return 400;
+  }
+  if (hosts == 1 && !ValidHost(host)) {
+    reason = "malformed Host header";
+    return 400;
+  }
+  if (hosts == 0 && version == "HTTP/1.1") {
+    reason = "HTTP/1.1 request without Host";
+    return 400;
+  }
   out.keepAlive = !close;
   out.headOnly = method == "HEAD";
   if (method != "GET" && !out.headOnly) {
@@ -154,9 +232,7 @@ int ParseRequestHead(std::string_view head, Request& out, std::string& reason) {
     return 413;
   }
   out.target = std::string(target);
-  const std::string_view path = target.substr(0, target.find('?'));
   out.route = RouteOf(path);
-  out.logText = Printable(method, 16) + " " + Printable(path);
   if (out.route == Route::kNone) {
     reason = "no such page";
     return 404;

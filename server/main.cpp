@@ -26,8 +26,13 @@ constexpr const char* kUsage =
     "  --database DB        a SQLite file (default gorbulin-scores.sqlite in the working\n"
     "                       directory) or a postgresql:// URL shared by several servers\n"
     "  --rate-limit N       score requests one client address may send per window (default 30;\n"
-    "                       0 turns the limit off); more are answered with 429\n"
+    "                       0 turns the limit off); more are answered with 429. With PostgreSQL\n"
+    "                       the count is kept in the database, for all servers sharing it\n"
     "  --rate-window SECS   length of the rate-limit window in seconds (default 60)\n"
+    "  --trusted-proxy ADDR[/BITS]\n"
+    "                       a proxy (or a range of them) whose X-Forwarded-For header names the\n"
+    "                       client; repeatable, none by default. The log and the rate limit then\n"
+    "                       use the right-most address of that header that is no trusted proxy\n"
     "  --threads N          score requests served at the same time (default 32)\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
@@ -91,6 +96,9 @@ int main(int argc, char** argv) {
       if (!ReadCount(argv[++i], 0, 1000000000, rateLimit)) return Usage("--rate-limit wants a count >= 0");
     } else if (arg == "--rate-window" && hasValue) {
       if (!ReadCount(argv[++i], 1, 86400, rateWindow)) return Usage("--rate-window wants 1..86400 seconds");
+    } else if (arg == "--trusted-proxy" && hasValue) {
+      std::string error;
+      if (!front.trustedProxies.Add(argv[++i], error)) return Usage("--trusted-proxy wants ADDR[/BITS]: " + error);
     } else if (arg == "--threads" && hasValue) {
       if (!ReadCount(argv[++i], 1, 4096, front.threads)) return Usage("--threads wants 1..4096");
     } else {
@@ -111,7 +119,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gorbulin-scores: %s\n", e.what());
     return 1;
   }
-  scoreserver::RateLimiter limiter(rateLimit, rateWindow);
+  // Servers sharing a PostgreSQL database share the limit's counts there; a SQLite file serves
+  // one machine, whose server counts in memory.
+  scoreserver::RateLimiter limiter(rateLimit, rateWindow, store->SharesRequestCounts() ? store.get() : nullptr);
   scoreserver::ScoreService service(*store, limiter);
   scoreserver::HttpFront http(service, front);
   std::string error;
@@ -129,6 +139,7 @@ int main(int argc, char** argv) {
   const std::string where = store->Kind() == "sqlite" ? database : "postgresql";
   std::fprintf(stderr, "gorbulin-scores: listening on %s:%d, scores in %s %s\n", front.host.c_str(), http.Port(),
                store->Kind().c_str(), where.c_str());
+  if (limiter.Shared()) std::fputs("gorbulin-scores: the rate limit is counted in the database, for every server\n", stderr);
   http.Run();
   gFront = nullptr;
   store.reset();  // the writer commits what is queued before the store closes

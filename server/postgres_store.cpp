@@ -21,7 +21,17 @@ struct Prepared {
   const char* sql;
   int params;
 };
-constexpr std::array<Prepared, 5> kStatements{{
+// The rate limit's windows, shared by every server of the database. UNLOGGED: a count is worth
+// no disk sync (a database crash only empties the table, which starts every window anew).
+// Times are the database's clock in Unix milliseconds, so servers whose clocks differ still
+// share one window per address.
+constexpr const char* kRateTable =
+    "CREATE UNLOGGED TABLE IF NOT EXISTS rate_windows ("
+    " address TEXT PRIMARY KEY,"
+    " window_start BIGINT NOT NULL,"
+    " count BIGINT NOT NULL)";
+
+constexpr std::array<Prepared, 7> kStatements{{
     {"upsert_player", kUpsertPlayer, 2},
     {"upsert_best", kUpsertBest, 7},
     {"select_player", kSelectPlayer, 1},
@@ -36,6 +46,19 @@ constexpr std::array<Prepared, 5> kStatements{{
      "  ORDER BY b.score DESC, b.reached_order, b.player_id LIMIT $3::int) AS x"
      " ORDER BY t, x.score DESC, x.reached_order, x.player_id",
      3},
+    // One request of $1 in windows of $2 ms: the row is locked while it changes, so requests
+    // of one address on several servers are counted one after the other. A window that ended
+    // (or lies in the future after the clock went back) starts again at 1. Capped at $3.
+    {"count_request",
+     "INSERT INTO rate_windows AS w (address, window_start, count) VALUES ($1, (extract(epoch FROM clock_timestamp()) * 1000)::bigint, 1)"
+     " ON CONFLICT (address) DO UPDATE SET"
+     " window_start = CASE WHEN excluded.window_start - w.window_start >= $2::bigint"
+     "  OR excluded.window_start < w.window_start THEN excluded.window_start ELSE w.window_start END,"
+     " count = CASE WHEN excluded.window_start - w.window_start >= $2::bigint"
+     "  OR excluded.window_start < w.window_start THEN 1 ELSE LEAST(w.count + 1, $3::bigint) END"
+     " RETURNING count",
+     3},
+    {"forget_windows", "DELETE FROM rate_windows WHERE window_start <= (extract(epoch FROM clock_timestamp()) * 1000)::bigint - $1::bigint", 1},
 }};
 
 class Result {
@@ -78,6 +101,7 @@ class PostgresConnection : public StoreConnection {
         Exec(kFillOrder);
       }
       for (const char* sql : kIndexes) Exec(sql);
+      Exec(kRateTable);
       Commit();
     } catch (...) {
       Rollback();
@@ -126,6 +150,18 @@ class PostgresConnection : public StoreConnection {
                               static_cast<int>(bests.Int(r, 2))});
     }
     return record;
+  }
+
+  int64_t CountRequest(const std::string& address, int64_t windowMs, int64_t cap) override {
+    EnsurePrepared();
+    const Result count = Run("count_request", {address, std::to_string(windowMs), std::to_string(cap)});
+    if (count.Rows() != 1) throw StoreError("postgresql: the request count returned no row");
+    return count.Int(0, 0);
+  }
+
+  void ForgetEndedWindows(int64_t windowMs) override {
+    EnsurePrepared();
+    Run("forget_windows", {std::to_string(windowMs)});
   }
 
   Boards Top(int game, int gameTypes, int limit) override {

@@ -97,6 +97,8 @@ Decoded DecodeScoreRequest(std::string_view rawQuery, int64_t now) {
 
 bool RateLimiter::Allow(const std::string& address, int64_t nowMs) {
   if (limit_ <= 0) return true;
+  // The count never needs to pass limit + 1 to tell "over", so it cannot grow without bound.
+  if (shared_) return shared_->CountRequest(address, windowMs_, int64_t{limit_} + 1) <= limit_;
   std::lock_guard<std::mutex> lock(mutex_);
   // Forget finished windows now and then, so many addresses cannot grow the table for good.
   if (windows_.size() > 65536) {
@@ -111,11 +113,15 @@ bool RateLimiter::Allow(const std::string& address, int64_t nowMs) {
 
 Answer ScoreService::Score(std::string_view rawQuery, const std::string& address, int64_t nowMs) {
   Answer answer;
-  if (!limiter_.Allow(address, nowMs)) {
-    answer.status = 429;
-    answer.note = "too many score requests from this address; try again later";
-    answer.body = answer.note + "\n";
-    return answer;
+  try {
+    if (!limiter_.Allow(address, nowMs)) {
+      answer.status = 429;
+      answer.note = "too many score requests from this address; try again later";
+      answer.body = answer.note + "\n";
+      return answer;
+    }
+  } catch (const StoreError& e) {
+    return Unavailable(e);  // the shared count is in the database, which the score needs too
   }
   Decoded decoded = DecodeScoreRequest(rawQuery, nowMs / 1000);
   if (!decoded.submission) {

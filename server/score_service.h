@@ -53,12 +53,17 @@ struct Decoded {
 Decoded DecodeScoreRequest(std::string_view rawQuery, int64_t now);
 
 // Fixed windows per client address: at most `limit` requests per `windowSeconds`; 0 turns the
-// limit off.
+// limit off. The windows are kept in memory, or, given a store that shares request counts
+// (PostgreSQL), in the database, so that servers sharing it count each address once together:
+// spreading requests over them gains nothing.
 class RateLimiter {
  public:
-  RateLimiter(int limit, int windowSeconds) : limit_(limit), windowMs_(int64_t{windowSeconds} * 1000) {}
-  // Counts one request of `address` at `nowMs`; false when it is over the limit.
+  RateLimiter(int limit, int windowSeconds, ScoreStore* shared = nullptr)
+      : limit_(limit), windowMs_(int64_t{windowSeconds} * 1000), shared_(shared) {}
+  // Counts one request of `address` at `nowMs`; false when it is over the limit. With shared
+  // counts the database's clock times the windows and a database failure throws StoreError.
   bool Allow(const std::string& address, int64_t nowMs);
+  bool Shared() const { return shared_ != nullptr && limit_ > 0; }
 
  private:
   struct Window {
@@ -67,6 +72,7 @@ class RateLimiter {
   };
   int limit_;
   int64_t windowMs_;
+  ScoreStore* shared_;
   std::mutex mutex_;
   std::unordered_map<std::string, Window> windows_;
 };

@@ -2,6 +2,8 @@
 // the pool of reading connections.
 #include "server/score_store.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -60,7 +62,7 @@ class PooledStore : public ScoreStore {
     if (stopping_) throw StoreError("the store is closing");
     queue_.push_back(&pending);
     work_.notify_one();
-    done_.wait(lock, [&] { return pending.done; });
+    pending.committed.wait(lock, [&] { return pending.done; });
     if (pending.error) std::rethrow_exception(pending.error);
     return RecordResult::kStored;
   }
@@ -73,11 +75,35 @@ class PooledStore : public ScoreStore {
 
   std::string Kind() const override { return kind_; }
 
+  bool SharesRequestCounts() const override { return kind_ == "postgresql"; }
+
+  int64_t CountRequest(const std::string& address, int64_t windowMs, int64_t cap) override {
+    int64_t count = 0;
+    WithReader([&](StoreConnection& c) {
+      count = c.CountRequest(address, windowMs, cap);
+      // Once a window, one request of this server clears the counts whose window has ended,
+      // so the table holds about the addresses of the last window, however many came before.
+      const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch()).count();
+      int64_t last = lastSweepMs_.load();
+      if (now - last >= windowMs && lastSweepMs_.compare_exchange_strong(last, now)) {
+        try {
+          c.ForgetEndedWindows(windowMs);
+        } catch (const StoreError&) {
+          // The request was counted; old rows wait for the next window's clearing.
+        }
+      }
+    });
+    return count;
+  }
+
  private:
   struct Pending {
     const Submission* submission = nullptr;
     bool done = false;
     std::exception_ptr error;
+    // Wakes only this request's thread: the requests queued for the next commit sleep on.
+    std::condition_variable committed;
   };
 
   // Runs fn on a reading connection: an idle one, or a new one while fewer than kMaxReaders are
@@ -173,11 +199,13 @@ class PooledStore : public ScoreStore {
         }
       }
       WriteBatch(batch);
-      {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        for (Pending* p : batch) p->done = true;
+      // Under the lock: a woken request returns and takes its Pending with it, so it must not
+      // wake before the notification is made.
+      std::lock_guard<std::mutex> lock(queueMutex_);
+      for (Pending* p : batch) {
+        p->done = true;
+        p->committed.notify_one();
       }
-      done_.notify_all();
     }
   }
 
@@ -187,16 +215,25 @@ class PooledStore : public ScoreStore {
 
   std::mutex queueMutex_;
   std::condition_variable work_;
-  std::condition_variable done_;
   std::deque<Pending*> queue_;
   bool stopping_ = false;
   std::thread writer_;
+
+  std::atomic<int64_t> lastSweepMs_{0};  // steady clock of the last clearing of ended windows
 
   std::mutex poolMutex_;
   std::condition_variable readerFree_;
   std::vector<std::unique_ptr<StoreConnection>> idle_;
   size_t readers_ = 0;  // open reading connections, idle or in use
 };
+
+}  // namespace
+
+int64_t ScoreStore::CountRequest(const std::string& address, int64_t windowMs, int64_t cap) {
+  throw StoreError(Kind() + " keeps no shared request counts");
+}
+
+namespace {
 
 bool IsPostgresUrl(const std::string& database) {
   return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;

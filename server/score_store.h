@@ -71,6 +71,15 @@ class ScoreStore {
   virtual Boards Top(int game, int gameTypes, int limit) = 0;
   // "sqlite" or "postgresql", for the log.
   virtual std::string Kind() const = 0;
+
+  // True when the database can keep the rate limit's counts for every server sharing it
+  // (PostgreSQL). A SQLite file serves one machine, whose server counts in memory.
+  virtual bool SharesRequestCounts() const { return false; }
+  // Counts one request of `address` in the shared fixed window of `windowMs` milliseconds that
+  // holds the database's present time (a new window starts with the first request after the
+  // last one ended) and returns the window's count so far, at most `cap`. Throws StoreError,
+  // also when the database keeps no shared counts.
+  virtual int64_t CountRequest(const std::string& address, int64_t windowMs, int64_t cap);
 };
 
 }  // namespace scoreserver

@@ -34,6 +34,13 @@ class StoreConnection {
   // True when the link to the database is lost (a new connection may succeed where this one
   // failed); never for a file.
   virtual bool Broken() const { return false; }
+  // The shared rate-limit count (ScoreStore::CountRequest), in its own short transaction, and
+  // the removal of counts whose window ended `windowMs` ago or more. Only a back end that keeps
+  // shared counts has them.
+  virtual int64_t CountRequest(const std::string& address, int64_t windowMs, int64_t cap) {
+    throw StoreError("this database keeps no shared request counts");
+  }
+  virtual void ForgetEndedWindows(int64_t windowMs) {}
 };
 
 using Connector = std::function<std::unique_ptr<StoreConnection>()>;

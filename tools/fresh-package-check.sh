@@ -76,6 +76,46 @@ wait "$server" || fail "the server did not stop cleanly on SIGTERM: $(cat /tmp/s
 grep -q 'stopped' /tmp/server.log || fail "no clean stop in the log"
 echo "   answered a score request on port $port as $user and kept it in $db"
 
+step "an instance of the template unit, with the example instance's settings"
+template=/lib/systemd/system/gorbulin-scores@.service
+instance_settings=/etc/default/gorbulin-scores-1
+examples=/usr/share/doc/gorbulin-scores/examples
+[ -s "$examples/nginx-site" ] && [ -s "$examples/gorbulin-scores-proxy.conf" ] || fail "the nginx examples are missing"
+grep -qx 'EnvironmentFile=/etc/default/gorbulin-scores-%i' "$template" || fail "the template reads no instance settings"
+# The example names a PostgreSQL server elsewhere; this instance keeps its scores in SQLite.
+sed -e 's/^GORBULIN_SCORES_LISTEN=.*/GORBULIN_SCORES_LISTEN=127.0.0.1:0/' \
+    -e "s|^GORBULIN_SCORES_DATABASE=.*|GORBULIN_SCORES_DATABASE=$state/instance-1.sqlite|" \
+    "$examples/gorbulin-scores-instance" >"$instance_settings"
+exec_start=$(sed -n 's/^ExecStart=//p' "$template")
+(
+  set -a
+  . "$instance_settings"
+  set +a
+  eval "set -- $exec_start"
+  cd "$(sed -n 's/^WorkingDirectory=//p' "$template")"
+  exec setpriv --reuid=gorbulin-scores --regid=gorbulin-scores --init-groups -- "$@"
+) 2>/tmp/instance.log &
+instance=$!
+port=
+for _ in $(seq 100); do
+  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' /tmp/instance.log)
+  [ -n "$port" ] && break
+  kill -0 "$instance" 2>/dev/null || { cat /tmp/instance.log; fail "the instance stopped"; }
+  sleep 0.1
+done
+[ -n "$port" ] || { cat /tmp/instance.log; fail "the instance did not start"; }
+# As nginx passes a player's request on: the instance trusts 127.0.0.1 and logs the player.
+exec 3<>"/dev/tcp/127.0.0.1/$port"
+printf 'GET %s HTTP/1.1\r\nHost: scores.example.org\r\nX-Forwarded-For: 203.0.113.9\r\nConnection: close\r\n\r\n' "$request" >&3
+answer=$(cat <&3)
+exec 3<&-
+case "$answer" in "HTTP/1.1 200"*OnlineScores*) ;; *) fail "the instance answered: $answer" ;; esac
+kill -TERM "$instance"
+wait "$instance" || fail "the instance did not stop cleanly: $(cat /tmp/instance.log)"
+grep -q '203\.0\.113\.9 via 127\.0\.0\.1:' /tmp/instance.log || fail "the instance did not log the player's address: $(cat /tmp/instance.log)"
+rm -f "$instance_settings" "$state"/instance-1.sqlite*
+echo "   instance 1 answered as gorbulin-scores behind a trusted proxy"
+
 step "the game, started by a player as far as the display"
 adduser --disabled-password --gecos "" --quiet player
 [ "$(/usr/bin/gorbulin --version)" = "gorbulin $(dpkg-query -W -f='${Version}' gorbulin)" ] || fail "gorbulin --version"

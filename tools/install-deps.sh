@@ -14,7 +14,7 @@ build=(g++ cmake make pkg-config libglfw3-dev libgl-dev libgl1-mesa-dri
        libopenal-dev libopenal1 libstb-dev libvorbis-dev fonts-dejavu-core fonts-dejavu-extra)
 tests=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxrandr-dev xvfb xauth xdotool x11-utils
        x11-xserver-utils sox imagemagick vorbis-tools clang-14 libclang-rt-14-dev python3 libsdl2-dev
-       postgresql postgresql-common chromium wrk nginx desktop-file-utils appstream)
+       postgresql postgresql-common chromium wrk nginx openssl desktop-file-utils appstream)
 # The score server gorbulin-scores (server/): built by the test configuration, left out of the
 # game-only run command. --server installs what building and running it needs.
 server=(libsqlite3-dev libpq-dev)

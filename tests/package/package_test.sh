@@ -64,13 +64,15 @@ want "$work/game.listing" /usr/bin/gorbulin /usr/lib/gorbulin/gorbulin /usr/lib/
   /usr/share/icons/hicolor/48x48/apps/org.gorbulin.Gorbulin.png /usr/share/icons/hicolor/256x256/apps/org.gorbulin.Gorbulin.png \
   /usr/share/man/man6/gorbulin.6.gz /usr/share/doc/gorbulin/copyright /usr/share/doc/gorbulin/changelog.gz
 want "$work/scores.listing" /usr/bin/gorbulin-scores /usr/share/man/man8/gorbulin-scores.8.gz \
-  /lib/systemd/system/gorbulin-scores.service /etc/default/gorbulin-scores \
+  /lib/systemd/system/gorbulin-scores.service /lib/systemd/system/gorbulin-scores@.service /etc/default/gorbulin-scores \
+  /usr/share/doc/gorbulin-scores/examples/gorbulin-scores-instance /usr/share/doc/gorbulin-scores/examples/nginx-site \
+  /usr/share/doc/gorbulin-scores/examples/gorbulin-scores-proxy.conf \
   /usr/share/doc/gorbulin-scores/copyright /usr/share/doc/gorbulin-scores/changelog.gz
 # Nothing of one package in the other, nothing in /usr/local or outside /usr except the
 # server's unit and settings, no build stamp; everything root's, with Debian's modes.
 grep -E 'scores|^/etc|^/lib|/usr/local|\.generated' "$work/game.files" &&
   fail "the game package holds files it should not"
-grep -Ev '^/usr/|^/etc/default/gorbulin-scores$|^/lib/systemd/system/gorbulin-scores.service$' "$work/scores.files" &&
+grep -Ev '^/usr/|^/etc/default/gorbulin-scores$|^/lib/systemd/system/gorbulin-scores@?\.service$' "$work/scores.files" &&
   fail "the server package holds files outside /usr, its settings and its unit"
 grep -E '/usr/lib/gorbulin/|/usr/local' "$work/scores.files" && fail "the server package holds game files"
 awk '$2 != "root/root" {print; bad = 1} END {exit bad}' "$work/game.listing" "$work/scores.listing" ||
@@ -127,6 +129,15 @@ grep -qx 'EnvironmentFile=/etc/default/gorbulin-scores' "$unit" || fail "the uni
 grep -qx 'WantedBy=multi-user.target' "$unit" || fail "the unit is not wanted by multi-user.target"
 for var in $(printf '%s\n' "$exec_start" | grep -o '\${[A-Z_]*}' | tr -d '${}'); do
   grep -q "^$var=." "$work/scores-root/etc/default/gorbulin-scores" || fail "the settings do not set $var"
+done
+# The template's instances run the same command with the settings of the example instance.
+template=$work/scores-root/lib/systemd/system/gorbulin-scores@.service
+instance=$work/scores-root/usr/share/doc/gorbulin-scores/examples/gorbulin-scores-instance
+[ "$(sed -n 's/^ExecStart=//p' "$template")" = "$exec_start" ] || fail "the template runs another command than the unit"
+grep -qx 'EnvironmentFile=/etc/default/gorbulin-scores-%i' "$template" || fail "the template does not read its instance's settings"
+grep -qx 'User=gorbulin-scores' "$template" || fail "the template does not run as gorbulin-scores"
+for var in $(printf '%s\n' "$exec_start" | grep -o '\$[{]*[A-Z_]*' | tr -d '${'); do
+  grep -q "^$var=." "$instance" || fail "the example instance does not set $var"
 done
 # Every option the server's --help lists is in its man page.
 "$work/scores-root/usr/bin/gorbulin-scores" --help >"$work/scores-help"

@@ -99,7 +99,7 @@ TEST(Hostile, HeldConnectionsDoNotDelayAPlayer) {
       {"one-byte heads", 2000, "G", 0},
       {"POST with a body never sent", 64, "POST /Scores.php HTTP/1.1\r\nHost: x\r\nContent-Length: 4000\r\n\r\n", 405},
       {"GET with a body never sent", 64, "GET /Scores.php HTTP/1.1\r\nHost: x\r\nContent-Length: 4000\r\n\r\n", 413},
-      {"chunked body never sent", 64, "GET / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 413},
+      {"chunked body never sent", 64, "GET / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n", 413},
       {"8,192-byte line ended by a bare LF", 64, RequestLineOf(8192) + "\n", 0},
   };
   for (const Attack& attack : attacks) {

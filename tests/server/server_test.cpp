@@ -443,8 +443,8 @@ TEST(Server, HeadsTheFrontChecks) {
       {"GET with Content-Length: 000", "GET /scores.json HTTP/1.0\r\nHost: x\r\nContent-Length:  000 \r\n\r\n", 200,
        "application/json"},
       {"GET with Content-Length: 01", "GET /scores.json HTTP/1.0\r\nHost: x\r\nContent-Length: 01\r\n\r\n", 413, ""},
-      {"GET with a body", "GET / HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", 413, "Connection: close"},
-      {"Content-Length that is no number", "GET / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400, ""},
+      {"GET with a body", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc", 413, "Connection: close"},
+      {"Content-Length that is no number", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n", 400, ""},
       {"unknown HTTP version", "GET / HTTP/2.0\r\n\r\n", 505, ""},
       {"no version", "GET /\r\n\r\n", 400, ""},
       {"header without a colon", "GET / HTTP/1.0\r\nHost x\r\n\r\n", 400, ""},
@@ -452,7 +452,8 @@ TEST(Server, HeadsTheFrontChecks) {
       {"control byte in the target", "GET /\x01 HTTP/1.0\r\n\r\n", 400, ""},
       {"head of 16 KiB and more", "GET / HTTP/1.0\r\nX: " + std::string(16400, 'x') + "\r\n\r\n", 431, ""},
       {"bare LF line ends", "GET /scores.json HTTP/1.0\nHost: x\n\n", 200, "application/json"},
-      {"absolute target", "GET http://127.0.0.1/scores.json HTTP/1.1\r\nConnection: close\r\n\r\n", 200, "application/json"},
+      {"absolute target", "GET http://127.0.0.1/scores.json HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 200,
+       "application/json"},
       // More bytes after the head do not cost the answer.
       {"more after the head", "GET / HTTP/1.0\r\n\r\nGET / HTTP/1.0\r\n\r\n", 200, "text/html"},
   };
@@ -468,8 +469,8 @@ TEST(Server, HeadsTheFrontChecks) {
   }
   // HTTP/1.1 keeps the connection open for the leaderboard: pipelined requests are answered in
   // turn, and the last says close.
-  const HttpResult two = RawExchange(server.port(), "GET /scores.json HTTP/1.1\r\n\r\nGET / HTTP/1.1\r\n"
-                                                    "Connection: close\r\n\r\n");
+  const HttpResult two = RawExchange(server.port(), "GET /scores.json HTTP/1.1\r\nHost: x\r\n\r\nGET / HTTP/1.1\r\n"
+                                                    "Host: x\r\nConnection: close\r\n\r\n");
   EXPECT_TRUE(two.closed);
   EXPECT_NE(two.head.find("Connection: keep-alive"), std::string::npos) << two.head;
   EXPECT_NE(two.body.find("HTTP/1.1 200 OK"), std::string::npos);
