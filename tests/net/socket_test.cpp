@@ -2,6 +2,7 @@
 // the wrong state, the peer's close, Close, registration and the fatal errors.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 
 #include <functional>
@@ -287,6 +288,31 @@ TEST_F(SocketTest, CloseWakesABlockedReceiveAndTheSocketLeavesTheSources) {
   EXPECT_TRUE(DispatchUntil([&] { return !asyncevent::IsRegistered(socket.get()); }));
   EXPECT_EQ(asyncevent::SourceCount(), sources);
   close(peer);
+}
+
+// A socket goes while a worker may still be inside a call on its descriptor only when the list
+// of event sources goes (at exit). Its descriptor is then left open: closed under the running
+// call, the number could be given to another file before the call returns. An idle socket
+// closes its descriptor when it goes.
+TEST_F(SocketTest, ASocketThatGoesBusyLeavesItsDescriptorToTheRunningCall) {
+  auto open = [](int fd) { return fcntl(fd, F_GETFD) != -1; };
+  int peer = -1;
+  auto idle = Connected(&peer);
+  const int idleFd = idle->Handle();
+  asyncevent::RemoveAsyncEventSource(idle.get());
+  idle.reset();
+  EXPECT_FALSE(open(idleFd));
+  close(peer);
+
+  done = std::make_shared<Completions>();
+  auto busy = Connected(&peer);
+  const int busyFd = busy->Handle();
+  busy->ReceiveAsync(std::make_shared<DataBuffer>(16), 0, 16, done);
+  Settle();  // the receive waits on its worker now
+  asyncevent::RemoveAsyncEventSource(busy.get());
+  busy.reset();
+  EXPECT_TRUE(open(busyFd));
+  close(peer);  // the receive returns; its worker ends
 }
 
 TEST_F(SocketTest, ProtocolsOpenTheirKindOfSocket) {
