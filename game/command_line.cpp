@@ -56,7 +56,9 @@ constexpr Option kOptions[] = {
      [](CommandLine& cl, std::string_view) { cl.options.fullscreen = true; return true; }},
     {"--windowed", nullptr, "start in a 640 x 480 window, scaled up on a HiDPI desktop (the default)",
      [](CommandLine& cl, std::string_view) { cl.options.fullscreen = false; return true; }},
-    {"--seed", "N", "start every game with level seed N (0..12345677) instead of a random one",
+    {"--seed", "N",
+     "start every game with level seed N (0..12345677) instead of a random one; the levels also "
+     "follow the window's shape, so a seed gives other levels fullscreen than in the 4:3 window",
      SetSeed},
     {"--score-url", "URL",
      "send scores to the score server at URL (empty: send none; default $GORBULIN_SCORE_URL, "
@@ -64,7 +66,8 @@ constexpr Option kOptions[] = {
      [](CommandLine& cl, std::string_view value) { cl.options.scoreUrl = std::string(value); return true; }},
     {"--record", "FILE", "write a journal of the run to FILE (for a bug report; see README)",
      [](CommandLine& cl, std::string_view value) { return SetPath(cl, "--record", value, cl.options.recordPath); }},
-    {"--replay", "FILE", "run the game from the journal FILE instead of the keyboard, clock and network",
+    {"--replay", "FILE",
+     "run the game from the journal FILE: its input, clock, network and launch options (see README)",
      [](CommandLine& cl, std::string_view value) { return SetPath(cl, "--replay", value, cl.options.replayPath); }},
     {"--headless", nullptr, "with --replay: no window and no sound, as fast as the machine goes",
      [](CommandLine& cl, std::string_view) { cl.options.headless = true; return true; }},
@@ -96,6 +99,8 @@ const Option* FindOption(std::string_view name) {
 
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   CommandLine cl;
+  // The first option given that a replay takes from its journal instead.
+  const char* fromJournal = nullptr;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     std::string_view value;
@@ -130,11 +135,21 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
       cl.action = CommandLine::Action::Error;
       return cl;
     }
+    const std::string_view name = option->name;
+    if (!fromJournal && (name == "--seed" || name == "--fullscreen" || name == "--windowed" || name == "--score-url")) {
+      fromJournal = option->name;
+    }
     if (cl.action != CommandLine::Action::Run) return cl;  // --help or --version
   }
   if (!cl.options.recordPath.empty() && !cl.options.replayPath.empty()) {
     cl.action = CommandLine::Action::Error;
     cl.error = "--record and --replay cannot be used together";
+  } else if (fromJournal && !cl.options.replayPath.empty()) {
+    // A replay runs with the recording's launch options; one given here would be ignored.
+    cl.action = CommandLine::Action::Error;
+    cl.error = std::string(fromJournal) +
+               " cannot be used with --replay: a replay runs with the seed, window and score server "
+               "of the recorded run";
   } else if (cl.options.headless && cl.options.replayPath.empty()) {
     cl.action = CommandLine::Action::Error;
     cl.error = "--headless only goes with --replay";

@@ -95,7 +95,7 @@ int KeyToChar(int key) {
 
 // --- Host object ---
 
-ZuGlfwGame::ZuGlfwGame() {
+ZuGlfwGame::ZuGlfwGame() : _testAids(ReadTestAids()) {
   _glfwGame = this;
   if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
     if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) {
@@ -122,16 +122,44 @@ void ZuGlfwGame::Run() {
   while (!glfwWindowShouldClose(_window)) LoopPass();
 }
 
+namespace {
+// A replay's window is made (and resized) only to sizes a window system can give; a recorded
+// size beyond them (or a minimised recording's 0 x 0) is shown scaled in the window there is.
+bool WindowableSize(int width, int height) {
+  return width > 0 && height > 0 && width <= 4096 && height <= 4096;
+}
+}  // namespace
+
+void ZuGlfwGame::FitWindowToPixels(int width, int height) {
+  if (!_window || !WindowableSize(width, height)) return;
+  if (width == _width && height == _height) return;
+  if (width == _fitWidth && height == _fitHeight) return;  // asked already; the window system decides
+  _fitWidth = width;
+  _fitHeight = height;
+  // The window's size is set in screen coordinates, which on some window systems are larger
+  // than its pixels; the ratio of the two is the framebuffer's.
+  int fbw = 0, fbh = 0, ww = 0, wh = 0;
+  glfwGetFramebufferSize(_window, &fbw, &fbh);
+  glfwGetWindowSize(_window, &ww, &wh);
+  if (fbw <= 0 || fbh <= 0 || ww <= 0 || wh <= 0) return;
+  glfwSetWindowSize(_window, static_cast<int>(static_cast<long long>(width) * ww / fbw),
+                    static_cast<int>(static_cast<long long>(height) * wh / fbh));
+}
+
 void ZuGlfwGame::RunReplay() {
   int width = 0, height = 0;
   journal::FirstDeviceSize(&width, &height);
-  // The game sees the journal's sizes whatever the window is; a window is only made of a
-  // size a window system can give (a minimised recording starts at 0 x 0).
-  if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+  // The game sees the journal's sizes whatever the window is. The window is made with as many
+  // pixels as the recording's device had, not scaled with the desktop (at desktop scale 2 a
+  // 1280 x 960 recording would otherwise get a window of twice that), and follows the recorded
+  // size changes after each render.
+  if (!WindowableSize(width, height)) {
     width = 640;
     height = 480;
   }
+  _scaleWithDesktop = false;
   SetDeviceWindow(width, height, kWindowResizable | kWindowDecorated);
+  FitWindowToPixels(width, height);
   StartGame();
   const double start = glfwGetTime();
   journal::PlayHooks hooks;
@@ -146,6 +174,8 @@ void ZuGlfwGame::RunReplay() {
   hooks.afterRender = [&] {
     SwapBuffers();
     glfwPollEvents();
+    int w = 0, h = 0;
+    if (journal::ReplayedDeviceSize(&w, &h)) FitWindowToPixels(w, h);
   };
   hooks.stopRequested = [&] { return glfwWindowShouldClose(_window) != 0; };
   replayResult = static_cast<int>(journal::Play(*this, hooks));
@@ -168,21 +198,68 @@ void ZuGlfwGame::Sleep(double seconds) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void ZuGlfwGame::SwapBuffers() { glfwSwapBuffers(_window); }
+void ZuGlfwGame::SwapBuffers() {
+  if (_testAids.renderDelayMs > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(_testAids.renderDelayMs));
+  }
+  if (_testAids.captureUpdate >= 0 && journal::UpdateNumber() >= _testAids.captureUpdate) {
+    _testAids.captureUpdate = -1;  // the first frame drawn after that update, once
+    CaptureFrame(_testAids.capturePath);
+  }
+  glfwSwapBuffers(_window);
+}
+
+// --- Test aids ---
+
+ZuGlfwGame::TestAids ZuGlfwGame::ReadTestAids() {
+  TestAids aids;
+  if (const char* delay = std::getenv("GORBULIN_RENDER_DELAY_MS")) {
+    const long ms = std::strtol(delay, nullptr, 10);
+    if (ms > 0 && ms <= 10000) aids.renderDelayMs = static_cast<int>(ms);
+  }
+  if (const char* capture = std::getenv("GORBULIN_CAPTURE_FRAME")) {
+    char* rest = nullptr;
+    const long update = std::strtol(capture, &rest, 10);
+    if (rest != capture && *rest == ':' && rest[1] != '\0' && update >= 0 && update < (1L << 30)) {
+      aids.captureUpdate = static_cast<int>(update);
+      aids.capturePath = rest + 1;
+    }
+  }
+  return aids;
+}
+
+void ZuGlfwGame::CaptureFrame(const std::string& path) const {
+  if (!_window || _width <= 0 || _height <= 0) return;
+  const size_t row = static_cast<size_t>(_width) * 3;
+  std::vector<unsigned char> pixels(row * static_cast<size_t>(_height));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, _width, _height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "gorbulin: cannot write the captured frame %s\n", path.c_str());
+    return;
+  }
+  std::fprintf(f, "P6\n%d %d\n255\n", _width, _height);
+  // OpenGL gives the bottom row first; the picture file starts at the top.
+  for (int y = _height - 1; y >= 0; --y) std::fwrite(pixels.data() + row * static_cast<size_t>(y), 1, row, f);
+  std::fclose(f);
+}
 
 int ZuGlfwGame::Millisecs() { return static_cast<int>(glfwGetTime() * 1000); }
 
 // --- Window and display modes ---
 
 void ZuGlfwGame::SetDeviceWindow(int width, int height, int flags) {
+  // A replay keeps its one window, going neither fullscreen nor back: the device sizes the game
+  // sees come from the journal, and the window follows them.
+  if (_window && journal::Replaying()) return;
   _hadFocus = false;
   if (_window) {
     // Release every key still held in the old window so that none stays down in the game.
     for (int key = 0; key <= GLFW_KEY_LAST; ++key) {
       const int code = TransKey(key);
-      if (code != 0 && glfwGetKey(_window, key) == GLFW_PRESS) {
-        KeyEvent(ZuGameEvent::KeyUp, code);
-      }
+      if (code != 0 && glfwGetKey(_window, key) == GLFW_PRESS) ReleaseKeyOfOldWindow(code);
     }
     glfwDestroyWindow(_window);
     _window = nullptr;
@@ -220,7 +297,7 @@ void ZuGlfwGame::SetDeviceWindow(int width, int height, int flags) {
   // content scale (a HiDPI screen, Xft.dpi 192 on X11 gives 2) the window system makes it that
   // much larger, so the picture covers the area it would at scale 1 instead of a quarter of it.
   // Fullscreen windows take the monitor's mode and are not affected.
-  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, _scaleWithDesktop ? GLFW_TRUE : GLFW_FALSE);
 
   _window = glfwCreateWindow(width, height, "Gorbulin", monitor, nullptr);
   if (!_window) {
@@ -333,8 +410,20 @@ void ZuGlfwGame::SetSwapInterval(int interval) {
   if (interval >= 0 && _window) glfwSwapInterval(interval);
 }
 
-int ZuGlfwGame::GetDeviceWidth() { return _width; }
-int ZuGlfwGame::GetDeviceHeight() { return _height; }
+// A replay draws the recorded device's picture, whatever the window is at the moment; the
+// renderer scales it to the window (GetDrawableSize) until the window has followed.
+int ZuGlfwGame::GetDeviceWidth() {
+  int w = 0, h = 0;
+  return journal::ReplayedDeviceSize(&w, &h) && w > 0 && h > 0 ? w : _width;
+}
+int ZuGlfwGame::GetDeviceHeight() {
+  int w = 0, h = 0;
+  return journal::ReplayedDeviceSize(&w, &h) && w > 0 && h > 0 ? h : _height;
+}
+void ZuGlfwGame::GetDrawableSize(int* width, int* height) {
+  *width = _width;
+  *height = _height;
+}
 
 // --- Files ---
 
@@ -356,20 +445,21 @@ void ZuGlfwGame::ToDevicePixels(double& x, double& y) const {
   if (_windowHeight > 0) y = y * _height / _windowHeight;
 }
 
+// The input callbacks queue their events: the loop hands them to the game's updates in order.
 void ZuGlfwGame::OnKey(GLFWwindow*, int key, int, int action, int) {
   ZuGlfwGame* host = _glfwGame;
   const int code = TransKey(key);
   if (!host || code == 0) return;
   if (action == GLFW_RELEASE) {
-    host->KeyEvent(ZuGameEvent::KeyUp, code);
+    host->PostKeyEvent(ZuGameEvent::KeyUp, code);
   } else if (action == GLFW_PRESS || action == GLFW_REPEAT) {
-    host->KeyEvent(ZuGameEvent::KeyDown, code);
-    if (const int chr = KeyToChar(code)) host->KeyEvent(ZuGameEvent::KeyChar, chr);
+    host->PostKeyEvent(ZuGameEvent::KeyDown, code);
+    if (const int chr = KeyToChar(code)) host->PostKeyEvent(ZuGameEvent::KeyChar, chr);
   }
 }
 
 void ZuGlfwGame::OnChar(GLFWwindow*, unsigned int codepoint) {
-  if (_glfwGame) _glfwGame->KeyEvent(ZuGameEvent::KeyChar, static_cast<int>(codepoint));
+  if (_glfwGame) _glfwGame->PostKeyEvent(ZuGameEvent::KeyChar, static_cast<int>(codepoint));
 }
 
 void ZuGlfwGame::OnMouseButton(GLFWwindow* window, int button, int action, int) {
@@ -379,9 +469,9 @@ void ZuGlfwGame::OnMouseButton(GLFWwindow* window, int button, int action, int) 
   glfwGetCursorPos(window, &x, &y);
   host->ToDevicePixels(x, y);
   if (action == GLFW_PRESS) {
-    host->MouseEvent(ZuGameEvent::MouseDown, button, static_cast<float>(x), static_cast<float>(y));
+    host->PostMouseEvent(ZuGameEvent::MouseDown, button, static_cast<float>(x), static_cast<float>(y));
   } else if (action == GLFW_RELEASE) {
-    host->MouseEvent(ZuGameEvent::MouseUp, button, static_cast<float>(x), static_cast<float>(y));
+    host->PostMouseEvent(ZuGameEvent::MouseUp, button, static_cast<float>(x), static_cast<float>(y));
   }
 }
 
@@ -389,7 +479,7 @@ void ZuGlfwGame::OnCursorPos(GLFWwindow*, double x, double y) {
   ZuGlfwGame* host = _glfwGame;
   if (!host) return;
   host->ToDevicePixels(x, y);
-  host->MouseEvent(ZuGameEvent::MouseMove, -1, static_cast<float>(x), static_cast<float>(y));
+  host->PostMouseEvent(ZuGameEvent::MouseMove, -1, static_cast<float>(x), static_cast<float>(y));
 }
 
 void ZuGlfwGame::OnWindowSize(GLFWwindow*, int width, int height) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "host/zu_game.h"
@@ -61,6 +62,7 @@ class ZuGlfwGame : public ZuLoopGame {
   // differs from the window size in screen coordinates.
   int GetDeviceWidth() override;
   int GetDeviceHeight() override;
+  void GetDrawableSize(int* width, int* height) override;
   // Makes the window anew. A window's width and height are those of a screen of scale 1: on a
   // desktop with a content scale above 1 the window system makes it larger by that scale (1280
   // x 960 for 640 x 480 at scale 2). A fullscreen window takes the monitor's mode as asked.
@@ -102,6 +104,26 @@ class ZuGlfwGame : public ZuLoopGame {
   int joystickCount = 0;
   bool joysticksScanned = false;
 
+  // Test aids, read from the environment when the host is made (documented in the README):
+  //   GORBULIN_RENDER_DELAY_MS=N   every render takes N more milliseconds (1..10000), so that
+  //                                the game runs behind as on a busy machine;
+  //   GORBULIN_CAPTURE_FRAME=U:F   the first frame drawn after update U (the journal's update
+  //                                numbers) is written to the file F as a binary PPM picture of
+  //                                the window's pixels, just before it is shown.
+  struct TestAids {
+    int renderDelayMs = 0;
+    int captureUpdate = -1;
+    std::string capturePath;
+  };
+  static TestAids ReadTestAids();
+  void CaptureFrame(const std::string& path) const;
+  TestAids _testAids;
+
+  bool _scaleWithDesktop = true;  // windows grow with the desktop's content scale (not a replay's)
+  int _fitWidth = 0, _fitHeight = 0;  // the pixel size last asked of a replay's window
+  // Asks the window system for a window of width x height pixels (a replay's window follows
+  // the recorded device size); once per size, as the window system may decline.
+  void FitWindowToPixels(int width, int height);
   void ScanJoysticks();
   void SetWindowIcon();
   // A cursor position in window coordinates scaled to framebuffer pixels.

@@ -20,6 +20,13 @@ class ZuHeadlessGame : public ZuLoopGame {
 
   // Device size as a window would report it.
   void SetDeviceSize(int width, int height) { _width = width; _height = height; }
+  // The drawable the renderer draws into, when a test makes it differ from the device size (a
+  // replay shown in a window of another size); 0 x 0: the device size.
+  int drawableWidth = 0, drawableHeight = 0;
+  void GetDrawableSize(int* width, int* height) override {
+    *width = drawableWidth > 0 ? drawableWidth : _width;
+    *height = drawableHeight > 0 ? drawableHeight : _height;
+  }
 
   // A fake joystick per GLFW id 0..15, as raw axes and buttons, or, for one with a gamepad
   // mapping, as its gamepad state; the host maps them as the GLFW host does.
@@ -54,7 +61,8 @@ class ZuHeadlessGame : public ZuLoopGame {
   bool focused = true;
   // Whether the "window" is minimised; applied with the focus.
   bool iconified = false;
-  // Called where the window host polls its events: a test injects input here.
+  // Called where the window host polls its events: a test posts input here (PostKeyEvent and
+  // its siblings), as the window host's callbacks do, for the loop to hand over.
   std::function<void()> onEvents;
 
   double GetTime() override { return now; }

@@ -99,16 +99,21 @@ void PutText16(std::string& out, const String& text) {
 struct Cursor {
   const uint8_t* p;
   const uint8_t* end;
-  std::string why;  // set when a read failed
+  std::string why;   // set when a read failed
+  bool cut = false;  // ... because the bytes ended in the middle of what was being read
 
   bool Fail(const char* what) {
     if (why.empty()) why = what;
     return false;
   }
+  bool Cut() {
+    if (why.empty()) cut = true;
+    return Fail("it is cut off in the middle of an event");
+  }
   bool Var(uint32_t& v) {
     v = 0;
     for (int shift = 0; shift < 35; shift += 7) {
-      if (p >= end) return Fail("it is cut off in the middle of an event");
+      if (p >= end) return Cut();
       const uint8_t b = *p++;
       if (shift == 28 && (b & 0xf0) != 0) return Fail("a number is too large");
       v |= static_cast<uint32_t>(b & 0x7f) << shift;
@@ -130,7 +135,7 @@ struct Cursor {
     return true;
   }
   bool F(float& f) {
-    if (end - p < 4) return Fail("it is cut off in the middle of an event");
+    if (end - p < 4) return Cut();
     uint32_t bits = 0;
     for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(p[i]) << (8 * i);
     p += 4;
@@ -141,9 +146,7 @@ struct Cursor {
     uint32_t u = 0;
     if (!Var(u)) return false;
     if (static_cast<size_t>(u) * unit > kMaxTextBytes) return Fail("one event is larger than 16 MiB");
-    if (static_cast<size_t>(end - p) < static_cast<size_t>(u) * unit) {
-      return Fail("it is cut off in the middle of an event");
-    }
+    if (static_cast<size_t>(end - p) < static_cast<size_t>(u) * unit) return Cut();
     n = u;
     return true;
   }
@@ -343,6 +346,12 @@ char NextTag() {
 }
 
 [[noreturn]] void Mismatch(char wanted) {
+  if (NextTag() == 0) {
+    // Not another game: a journal cut between two events of an update (a copy stopped short).
+    Fail(std::string(shared.update == 0 ? "the journal ends before the first update"
+                                         : "the journal ends in the middle of update " + std::to_string(shared.update)) +
+         " (it was cut short there), where the game asks for " + TagName(wanted));
+  }
   Fail(std::string("the journal does not match this game at update ") + std::to_string(shared.update) +
        ": the game asks for " + TagName(wanted) + ", the journal has " + TagName(NextTag()));
 }
@@ -416,14 +425,26 @@ bool CheckJournal(const std::string& bytes, Header* header, std::string* error) 
   if (bytes.size() > kMaxBytes) return fail("it is larger than 64 MiB");
   const auto* base = reinterpret_cast<const uint8_t*>(bytes.data());
   Cursor c{base, base + bytes.size(), {}};
-  if (!ReadHeader(c, header)) return fail(c.why);
+  // A journal cut short says where it ends and what it ends in, so that the byte numbers are
+  // not taken for its length.
+  const std::string size = std::to_string(bytes.size());
+  if (!ReadHeader(c, header)) {
+    return fail(c.cut ? "it is cut off at byte " + size + ", in the middle of its header" : c.why);
+  }
   uint32_t updates = 0;
   bool ended = false;
   Event e;
   while (c.p < c.end) {
     const size_t at = static_cast<size_t>(c.p - base);
     if (ended) return fail("it goes on after the end of the run (byte " + std::to_string(at) + ")");
-    if (!ReadEvent(c, e)) return fail(c.why + " (byte " + std::to_string(at) + ")");
+    if (!ReadEvent(c, e)) {
+      if (c.cut) {
+        const std::string what = std::string(TagName(e.tag)).starts_with("the end") ? "an event" : TagName(e.tag);
+        return fail("it is cut off at byte " + size + ", in the middle of " + what + " that begins at byte " +
+                    std::to_string(at));
+      }
+      return fail(c.why + " (byte " + std::to_string(at) + ")");
+    }
     const uint32_t expected = e.tag == 'U' ? updates + 1 : updates;
     if (e.update != expected) {
       return fail(std::string(TagName(e.tag)) + " for update " + std::to_string(e.update) +
@@ -765,6 +786,13 @@ void FirstDeviceSize(int* width, int* height) {
       return;
     }
   }
+}
+
+bool ReplayedDeviceSize(int* width, int* height) {
+  if (mode != Mode::Replaying || shared.width < 0 || shared.height < 0) return false;
+  *width = shared.width;
+  *height = shared.height;
+  return true;
 }
 
 // --- Playing back ---

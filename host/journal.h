@@ -32,7 +32,10 @@
 //     'O' an online reply arrived: HTTP status (zvar), body (as 'L')
 //     'E' the run ended (the game quit)
 // Every event but 'U' carries the number of the update running or last run when it happened
-// (0 before the first). The file never exceeds kMaxBytes: recording stops there with a message.
+// (0 before the first). Input from the window system ('K', 'M', 'P', 'A') is written when the
+// host hands it to the game, right before the update that sees it (the loop's event queue,
+// host/event_queue.h), so a replay passing each one on at its place gives every update the
+// input the recorded update had. The file never exceeds kMaxBytes: recording stops there with a message.
 //
 // Everything here runs on the main thread.
 #pragma once
@@ -153,6 +156,9 @@ PlayResult Play(ZuGame& host, const PlayHooks& hooks);
 
 // The first device size in the replayed journal (for sizing a replay's window), or 0 x 0.
 void FirstDeviceSize(int* width, int* height);
+// In a replay: the device size the journal last gave the game (true), or false before the
+// first one and when not replaying.
+bool ReplayedDeviceSize(int* width, int* height);
 
 // A replay that no longer matches this game (or a strict one that cannot go on) ends with one
 // line on standard error and status 2.

@@ -48,6 +48,10 @@ void ZuGame::OpenUrl(const String&) {}
 void ZuGame::SetMouseVisible(bool) {}
 int ZuGame::GetDeviceWidth() { return 0; }
 int ZuGame::GetDeviceHeight() { return 0; }
+void ZuGame::GetDrawableSize(int* width, int* height) {
+  *width = GetDeviceWidth();
+  *height = GetDeviceHeight();
+}
 void ZuGame::SetDeviceWindow(int, int, int) {}
 std::vector<ZuDisplayMode> ZuGame::GetDisplayModes() { return {}; }
 std::shared_ptr<ZuDisplayMode> ZuGame::GetDesktopMode() { return nullptr; }
@@ -241,11 +245,13 @@ void ZuLoopGame::LoopPass() {
   UpdateEvents();
   if (_suspended) return;
   if (_updateRate == 0) {
+    HandOverEvents();
     UpdateGame();
     return;
   }
   if (_nextUpdate == 0) _nextUpdate = GetTime();
   for (int round = 0; round < kMaxCatchUp; ++round) {
+    HandOverEvents();
     UpdateGame();
     if (_nextUpdate == 0) return;  // the game changed the rate: a new schedule starts
     _nextUpdate += _updatePeriod;
@@ -267,4 +273,49 @@ void ZuLoopGame::FocusChanged(bool focused, bool iconified) {
     ResumeGame();
     _nextUpdate = 0;
   }
+}
+
+// --- Input from the window system ---
+
+void ZuLoopGame::Deliver(const ZuInputEvent& e) {
+  switch (e.source) {
+    case ZuInputEvent::Key: KeyEvent(e.event, e.data); break;
+    case ZuInputEvent::Mouse: MouseEvent(e.event, e.data, e.x, e.y); break;
+    case ZuInputEvent::Touch: TouchEvent(e.event, e.data, e.x, e.y); break;
+    case ZuInputEvent::Motion: MotionEvent(e.event, e.data, e.x, e.y, e.z); break;
+  }
+}
+
+void ZuLoopGame::Post(const ZuInputEvent& e) {
+  if (!_started || !journal::DeviceEventsAllowed()) return;
+  if (_events.Push(e)) return;
+  // Full: the game takes the backlog now, as it took events before they were queued (presses
+  // may then share an update), rather than lose any of them.
+  _events.Drain([this](const ZuInputEvent& q) { Deliver(q); });
+  _events.Push(e);
+}
+
+void ZuLoopGame::PostKeyEvent(int event, int data) {
+  Post({ZuInputEvent::Key, event, data, 0, 0, 0});
+}
+void ZuLoopGame::PostMouseEvent(int event, int data, float x, float y) {
+  Post({ZuInputEvent::Mouse, event, data, x, y, 0});
+}
+void ZuLoopGame::PostTouchEvent(int event, int data, float x, float y) {
+  Post({ZuInputEvent::Touch, event, data, x, y, 0});
+}
+void ZuLoopGame::PostMotionEvent(int event, int data, float x, float y, float z) {
+  Post({ZuInputEvent::Motion, event, data, x, y, z});
+}
+
+void ZuLoopGame::HandOverEvents() {
+  _events.HandOver([this](const ZuInputEvent& e) { Deliver(e); });
+}
+
+void ZuLoopGame::ReleaseKeyOfOldWindow(int key) {
+  // A press still queued would reach the game after a release sent now and leave the key down
+  // for good; queued behind the press, the release follows it.
+  if (_events.PressPending(key) && _events.Push({ZuInputEvent::Key, ZuGameEvent::KeyUp, key, 0, 0, 0})) return;
+  _events.Released(key);
+  KeyEvent(ZuGameEvent::KeyUp, key);
 }

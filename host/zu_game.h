@@ -1,4 +1,5 @@
-// zu_game.h: the abstract host (ZuGame), its delegate interface and the input event kinds.
+// zu_game.h: the abstract host (ZuGame), its delegate interface, and the fixed-rate loop
+// (ZuLoopGame) with its input event queue.
 #pragma once
 
 #include <cstdio>
@@ -6,25 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "host/event_queue.h"
+#include "host/zu_game_event.h"
 #include "host/zu_string.h"
 
 struct ThrowableObject;
-
-// Event kinds passed as the first argument of the delegate's input operations.
-namespace ZuGameEvent {
-enum : int {
-  KeyDown = 1,
-  KeyUp = 2,
-  KeyChar = 3,
-  MouseDown = 4,
-  MouseUp = 5,
-  MouseMove = 6,
-  TouchDown = 7,
-  TouchUp = 8,
-  TouchMove = 9,
-  MotionAccel = 10,
-};
-}
 
 // The interface through which the host reaches the framework. The base does nothing.
 class ZuGameDelegate {
@@ -94,6 +81,10 @@ class ZuGame {
   virtual void SetMouseVisible(bool visible);
   virtual int GetDeviceWidth();
   virtual int GetDeviceHeight();
+  // The size in pixels of what the renderer draws into. It is the device size, except where a
+  // host shows the device's picture scaled to a window of another size (a replay whose window
+  // the window system would not make the recorded size): the picture then fills the window.
+  virtual void GetDrawableSize(int* width, int* height);
   virtual void SetDeviceWindow(int width, int height, int flags);
   virtual std::vector<ZuDisplayMode> GetDisplayModes();
   // Null when the host knows no desktop mode.
@@ -143,6 +134,12 @@ class ZuGame {
 // A host that runs the fixed-rate loop. The pass itself is independent of the window system:
 // the GLFW host supplies the real clock, sleep, buffer swap and event polling, the headless
 // host an injected clock and recorded sleeps.
+//
+// Input from the window system goes through the loop's event queue (host/event_queue.h): a
+// host's callbacks post each event as it comes (PostKeyEvent and its siblings), and the loop
+// hands the queued events to the game right before each update (HandOverEvents), by the rules
+// that make every press reach the game in the order made. A host that runs its own frame step
+// calls HandOverEvents before each of its updates in the same way.
 class ZuLoopGame : public ZuGame {
  public:
   ZuLoopGame();
@@ -173,7 +170,30 @@ class ZuLoopGame : public ZuGame {
   double NextUpdate() const { return _nextUpdate; }
   double UpdatePeriod() const { return _updatePeriod; }
 
+  // --- Input from the window system ---
+  // Queue an event for the game, as the host's callbacks receive it (positions in device
+  // pixels). Nothing is queued before the game has started or while a journal is replayed (the
+  // journal's events are the game's input then). Should the queue ever be full, everything in
+  // it is handed to the game at once, in order, and the new event queued after it.
+  void PostKeyEvent(int event, int data);
+  void PostMouseEvent(int event, int data, float x, float y);
+  void PostTouchEvent(int event, int data, float x, float y);
+  void PostMotionEvent(int event, int data, float x, float y, float z);
+  // Hands the game the queued events that the coming update takes (through the guarded
+  // dispatch, so the journal records them at this update). LoopPass calls it before each update.
+  void HandOverEvents();
+  // Events posted and not yet handed over.
+  int QueuedEvents() const { return _events.Size(); }
+
  protected:
+  // Lets go of a key when the host replaces its window (the new window never reports the
+  // release of a key held in the old one). The release goes to the game at once, unless a
+  // press of the key is still queued: then it is queued behind that press.
+  void ReleaseKeyOfOldWindow(int key);
+  void Deliver(const ZuInputEvent& e);
+  void Post(const ZuInputEvent& e);
+
+  ZuEventQueue _events;
   bool _hadFocus = true;
   bool _iconified = false;  // while set nothing is rendered: the window is not on screen
   double _updatePeriod = 0;  // seconds

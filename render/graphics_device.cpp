@@ -201,6 +201,9 @@ gxtkGraphics::gxtkGraphics() {
 int gxtkGraphics::BeginRender() {
   width = HostWidth();
   height = HostHeight();
+  drawWidth = width;
+  drawHeight = height;
+  if (ZuGame::_game) ZuGame::_game->GetDrawableSize(&drawWidth, &drawHeight);
   lastStats = stats;
   stats = GraphicsFrameStats{};
   GlBeginFrame();
@@ -474,7 +477,8 @@ int gxtkGraphics::WritePixels2(gxtkSurface* surface, const uint32_t* pixels, int
 
 void gxtkGraphics::GlBeginFrame() {
   if (glfwGraphicsSeq == 0) return;
-  glViewport(0, 0, width, height);
+  // The device's pixels cover the whole drawable, scaled when the two differ.
+  glViewport(0, 0, drawWidth, drawHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glOrtho(0, width, height, 0, -1, 1);
@@ -532,6 +536,17 @@ void gxtkGraphics::GlScissor(bool enabled, int x, int y, int w, int h) {
     return;
   }
   glEnable(GL_SCISSOR_TEST);
+  if ((drawWidth != width || drawHeight != height) && width > 0 && height > 0) {
+    // Device pixels to drawable pixels, rounded outwards so that nothing drawn is cut.
+    const double sx = static_cast<double>(drawWidth) / width;
+    const double sy = static_cast<double>(drawHeight) / height;
+    const int x0 = static_cast<int>(std::floor(x * sx)), y0 = static_cast<int>(std::floor(y * sy));
+    const int x1 = static_cast<int>(std::ceil((x + w) * sx)), y1 = static_cast<int>(std::ceil((y + h) * sy));
+    x = x0;
+    y = y0;
+    w = x1 - x0;
+    h = y1 - y0;
+  }
   glScissor(x, y, std::max(w, 0), std::max(h, 0));
 }
 

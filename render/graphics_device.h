@@ -111,8 +111,10 @@ class gxtkGraphics {
   // Counts of the previous whole frame, for an overlay drawn while the current one is built.
   const GraphicsFrameStats& LastFrameStats() const { return lastStats; }
 
-  int width = 0;
+  int width = 0;  // the device size: what a frame's coordinates span, in pixels
   int height = 0;
+  int drawWidth = 0;  // the drawable those pixels cover (the same unless the host scales them)
+  int drawHeight = 0;
   uint32_t color = 0;
   float r = 0, g = 0, b = 0;
   float alpha = 0;

@@ -238,8 +238,14 @@ int Pause_Menu() {
   // The pointer acts on a button at once, without a selecting tap. It acts only with a press
   // begun since the last lock (mdis[0], cleared whenever nothing is held), so a press still held
   // from the screen before (a tap on the options' "Back" that lies over a button) does nothing.
+  // The highlight moves to the button the pointer chose, as it does for keys: the menu that
+  // comes back after the options shows "options", not whatever the keys last left highlighted
+  // (which could be "end the game", for the next confirm to end the game).
   for (int button : {kEndGame, kResume, kOptions}) {
-    if (pointed[button] && mdis[0] == 0) Act(button);
+    if (pointed[button] && mdis[0] == 0) {
+      selected = button;
+      Act(button);
+    }
   }
 
   // The column slides in while the player acts and away after a long idle spell.

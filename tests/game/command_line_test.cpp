@@ -228,6 +228,13 @@ TEST(CommandLine, JournalOptionsGoTogetherOnlyWhereTheyMakeSense) {
       {{"--record", "a", "--headless"}, "only goes with --replay"},
       {{"--replay"}, "--replay needs a value"},
       {{"--record="}, "--record wants a file name"},
+      // A replay takes these from its journal: given anyway, they are refused, not ignored.
+      {{"--replay", "run.jrnl", "--seed", "5"}, "--seed cannot be used with --replay"},
+      {{"--seed=5", "--replay=run.jrnl", "--headless"}, "--seed cannot be used with --replay"},
+      {{"--fullscreen", "--replay", "run.jrnl"}, "--fullscreen cannot be used with --replay"},
+      {{"--replay", "run.jrnl", "--windowed"}, "--windowed cannot be used with --replay"},
+      {{"--replay", "run.jrnl", "--score-url", ""}, "--score-url cannot be used with --replay"},
+      {{"--record", "run.jrnl", "--seed", "5", "--fullscreen", "--score-url", ""}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());

@@ -31,3 +31,23 @@ foreach(_dpi 96 144 192)
   set_tests_properties(game_quick_taps_window_dpi${_dpi} PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}"
                        TIMEOUT 180 RESOURCE_LOCK xvfb)
 endforeach()
+
+# Windowed replay on a desktop of scale 2 of runs recorded at scale 1 and at scale 2 (with a
+# resize): the window has the recorded device's pixels, follows the resize, and shows the
+# recorded frame (both captured with the GORBULIN_CAPTURE_FRAME test aid).
+add_test(NAME game_replay_window
+         COMMAND sh -c "exec \"$0\" -a -n $((200 + $$ % 500)) -s '-screen 0 1920x1200x24 -noreset' \"$@\""
+                 ${XVFB_RUN} ${CMAKE_CURRENT_LIST_DIR}/replay_window_test.sh $<TARGET_FILE:gorbulin>)
+set_tests_properties(game_replay_window PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}" TIMEOUT 240
+                     RESOURCE_LOCK xvfb)
+
+# The real program made to run behind (GORBULIN_RENDER_DELAY_MS=50: every render takes 50 ms)
+# at 96 and 192 dpi: bursts of key presses and clicks sent within a pass or two each act, in the
+# order made (the title menu, two quick clicks on Credits, a name typed in a burst).
+foreach(_dpi 96 192)
+  add_test(NAME game_behind_window_dpi${_dpi}
+           COMMAND sh -c "exec \"$0\" -a -n $((200 + $$ % 500)) -s '-screen 0 1920x1200x24 -dpi ${_dpi} -noreset' \"$@\""
+                   ${XVFB_RUN} ${CMAKE_CURRENT_LIST_DIR}/behind_window_test.sh $<TARGET_FILE:gorbulin> ${_dpi})
+  set_tests_properties(game_behind_window_dpi${_dpi} PROPERTIES ENVIRONMENT "${GORBULIN_WINDOW_TEST_ENV}"
+                       TIMEOUT 180 RESOURCE_LOCK xvfb)
+endforeach()

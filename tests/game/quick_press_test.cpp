@@ -90,6 +90,23 @@ class QuickPressTest : public ::testing::Test {
     }
   }
 
+  // Events that all arrive while the game renders one slow frame, handed over by the loop as
+  // the window host does: the pass runs `updates` catch-up updates (1 to 4), then passes that
+  // keep up follow until the queue is empty and the screens have settled.
+  void Burst(const std::function<void(ZuLoopGame&)>& post, int updates) {
+    ZuHeadlessGame& host = *h.host;
+    host.SetUpdateRate(60);
+    host.LoopPass();  // a fresh schedule: the next update is 1/60 s ahead
+    host.onEvents = [&] {
+      post(host);
+      host.AdvanceTime(updates / 60.0 + 0.005);
+    };
+    host.LoopPass();
+    host.onEvents = nullptr;
+    for (int i = 0; i < 100 && host.QueuedEvents() > 0; ++i) host.LoopPass();
+    for (int i = 0; i < 5; ++i) host.LoopPass();
+  }
+
   // --- The screens, each at rest with nothing held and no press locked ---
   void Title(int shown) {
     zolt::kdis.fill(0);
@@ -353,6 +370,70 @@ TEST_F(QuickPressTest, EnterFinishesTheNameEntryHoweverShortThePress) {
     EXPECT_EQ(CountSound(99), 1);
     ReleaseEverything();
     zolt::ZOLT_OptCred = 0;
+  }
+}
+
+TEST_F(QuickPressTest, EveryPressOfABurstActsInTheOrderMadeHoweverFarTheGameIsBehind) {
+  auto tap = [](ZuLoopGame& host, int key) {
+    host.PostKeyEvent(ZuGameEvent::KeyDown, key);
+    host.PostKeyEvent(ZuGameEvent::KeyUp, key);
+  };
+  auto click = [](ZuLoopGame& host, float x, float y) {
+    host.PostMouseEvent(ZuGameEvent::MouseMove, -1, x, y);
+    host.PostMouseEvent(ZuGameEvent::MouseDown, 0, x, y);
+    host.PostMouseEvent(ZuGameEvent::MouseUp, 0, x, y);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(QuickPressTest&)> enter;
+    std::function<void(ZuLoopGame&)> burst;
+    std::function<bool()> done;
+  };
+  const Case cases[] = {
+      {"three taps of Down on the main menu", [](QuickPressTest& t) { t.Title(1); },
+       [&](ZuLoopGame& host) {
+         for (int i = 0; i < 3; ++i) tap(host, KEY_DOWN);
+       },
+       [] { return zolt::ZOLT_MenuPos[zolt::MenuMainPick] == 3; }},
+      {"three taps of Up from Quit",
+       [](QuickPressTest& t) {
+         t.Title(1);
+         zolt::ZOLT_MenuPos[zolt::MenuMainPick] = 4;
+       },
+       [&](ZuLoopGame& host) {
+         for (int i = 0; i < 3; ++i) tap(host, KEY_UP);
+       },
+       [] { return zolt::ZOLT_MenuPos[zolt::MenuMainPick] == 1; }},
+      // Entries stand 40 apart up from 200 above the bottom; Credits is the fourth.
+      {"two clicks on Credits", [](QuickPressTest& t) { t.Title(1); },
+       [&](ZuLoopGame& host) {
+         click(host, 230, 600 - 200 + 40 * 3);
+         click(host, 230, 600 - 200 + 40 * 3);
+       },
+       [] { return zolt::ZOLT_OptCred == 2; }},
+      // Up steps the letter under the cursor, Right moves the cursor on.
+      {"name entry: Up, Right, Up, Right, Down",
+       [](QuickPressTest& t) {
+         t.Overlay(3);
+         for (int i = 0; i < 4; ++i) zolt::ZOLT_Username[i] = "Name"[i] - 32;
+       },
+       [&](ZuLoopGame& host) {
+         for (int key : {KEY_UP, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_DOWN}) tap(host, key);
+       },
+       [] {
+         return zolt::ZOLT_Username[0] == 'O' - 32 && zolt::ZOLT_Username[1] == 'b' - 32 &&
+                zolt::ZOLT_Username[2] == 'l' - 32 && zolt::ZOLT_MenuPos[zolt::MenuCursor] == 2;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (int updates : {1, 2, 4}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << updates << " updates in the pass");
+      c.enter(*this);
+      Burst(c.burst, updates);
+      EXPECT_TRUE(c.done());
+      ReleaseEverything();
+      zolt::ZOLT_OptCred = 0;
+    }
   }
 }
 

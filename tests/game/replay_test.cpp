@@ -283,15 +283,22 @@ TEST(Journal, BrokenJournalsAreRefusedWithOneLineAndStatusTwo) {
   const std::string good = Header(version);
   std::string keyCut = good + Updates(3) + Event('K', 3);
   keyCut += '\x01';  // the key's kind, and then nothing
+  // Where it ends and where the event it ends in begins, so neither reads as the file's length.
+  const std::string keyCutSays = "cut off at byte " + std::to_string(keyCut.size()) + ", in the middle of a key event " +
+                                 "that begins at byte " + std::to_string(good.size() + Updates(3).size());
+  std::string unknownCut = good + Updates(1) + "?";  // an unknown tag without its update number
   struct Case {
     const char* name;
     std::string bytes;
-    const char* says;  // part of the one line on standard error
+    std::string says;  // part of the one line on standard error
   };
   const std::vector<Case> cases = {
       {"empty", "", "empty"},
-      {"truncated mid-event", keyCut, "cut off"},
-      {"truncated in the header", good.substr(0, good.size() - 2), "cut off"},
+      {"truncated mid-event", keyCut, keyCutSays},
+      {"truncated in an unknown event", unknownCut, "in the middle of an event that begins"},
+      {"a header and nothing after it", good, "the journal ends before the first update (it was cut short there)"},
+      {"truncated in the header", good.substr(0, good.size() - 2),
+       "cut off at byte " + std::to_string(good.size() - 2) + ", in the middle of its header"},
       {"wrong version", Header(version, journal::kVersion + 1), "version"},
       {"wrong magic", Header(version, journal::kVersion, "GORBJRNX"), "not a Gorbulin journal"},
       {"event for update 10 after update 20", good + Updates(20) + Event('K', 10) + "\x01\x4c", "update 10"},
@@ -428,6 +435,24 @@ TEST(Journal, PointerTouchAndMotionValuesUpToTheBoundAreTaken) {
   }
 }
 
+// Events that end exactly where the file ends are whole: only a missing byte cuts one.
+TEST(Journal, AnEventEndingWithTheFileIsWhole) {
+  const std::string good = Header("1") + Updates(1);
+  std::string mouse = good + Event('M', 1);
+  Var(mouse, 6);  // a move
+  Var(mouse, 1);  // zigzag -1
+  mouse += std::string("\0\0\x80\x3f\0\0\0\x40", 8);  // x 1.0, y 2.0: the last bytes
+  std::string text = good + Event('L', 1);
+  Var(text, 2);
+  text += std::string("a\0b\0", 4);  // two UTF-16 code units
+  for (const std::string& bytes : {mouse, text}) {
+    std::string error;
+    EXPECT_TRUE(journal::CheckJournal(bytes, nullptr, &error)) << error;
+    EXPECT_FALSE(journal::CheckJournal(bytes.substr(0, bytes.size() - 1), nullptr, &error));
+    EXPECT_NE(error.find("cut off at byte " + std::to_string(bytes.size() - 1)), std::string::npos) << error;
+  }
+}
+
 TEST(Journal, SixtyFourMebibytesOfOneEventAreRefused) {
   const std::string head = Header(GameVersion()) + Updates(1);
   // An online reply as long as the whole limit: the file passes 64 MiB.
@@ -454,6 +479,27 @@ TEST(Journal, SixtyFourMebibytesOfOneEventAreRefused) {
     EXPECT_LT(o.seconds, 10);
   }
   fs::remove(TempDir() / "huge.jrnl");
+}
+
+// A session recorded in a window: a game paused, Up moves the pause menu's highlight to "end
+// the game", a tap on "options" opens them, Escape closes them, Return confirms on the pause
+// menu that came back, Escape, F4. The tap moved the highlight to "options", so the confirm
+// opens them again instead of ending the game; the replay follows the recording to its end and
+// leaves a profile (saved as the options closed) that counts no game played.
+TEST(Journal, AfterATapOnOptionsTheNextConfirmDoesNotEndTheGame) {
+  const fs::path journal =
+      fs::path(std::getenv("GORBULIN_SOURCE_DIR")) / "tests/game/corpus/game/session-pause-options-tap.jrnl";
+  fs::remove(TempDir() / ".kestlestate");
+  const Outcome o = Replay(journal);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.rfind("digest ", 0), 0u) << o.out;
+  std::vector<std::string> fields;
+  std::stringstream profile(ReadFile(TempDir() / ".kestlestate"));
+  for (std::string field; std::getline(profile, field, '|');) fields.push_back(field);
+  ASSERT_GT(fields.size(), 6u) << "no profile was saved";
+  EXPECT_EQ(fields[0], "ZOLT_v2.0");
+  EXPECT_EQ(fields[1 + 5], "0") << "settings entry 5, the games played";
+  fs::remove(TempDir() / ".kestlestate");
 }
 
 // A real session's journal with its first device size changed: the game lays out another

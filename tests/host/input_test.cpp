@@ -81,12 +81,12 @@ class ForwardingDelegate : public ZuGameDelegate {
   }
 };
 
-TEST(GlfwCallbacks, KeysBecomeKeyAndCharacterEvents) {
+TEST(GlfwCallbacks, KeysBecomeKeyAndCharacterEventsHandedOverBeforeEachUpdate) {
   ScaledHost host(640, 480, 640, 480);
   ForwardingDelegate delegate;
   host.SetDelegate(&delegate);
   ZuGlfwGame::OnKey(nullptr, GLFW_KEY_LEFT, 0, GLFW_PRESS, 0);
-  EXPECT_FALSE(delegate.in.KeyDown(KEY_LEFT));  // nothing is recorded before the game starts
+  EXPECT_EQ(host.QueuedEvents(), 0);  // nothing is recorded before the game starts
   host.StartGame();
 
   ZuGlfwGame::OnKey(nullptr, GLFW_KEY_LEFT, 0, GLFW_PRESS, 0);
@@ -94,14 +94,25 @@ TEST(GlfwCallbacks, KeysBecomeKeyAndCharacterEvents) {
   ZuGlfwGame::OnKey(nullptr, GLFW_KEY_KP_ENTER, 0, GLFW_PRESS, 0);
   ZuGlfwGame::OnKey(nullptr, GLFW_KEY_A, 0, GLFW_PRESS, 0);
   ZuGlfwGame::OnChar(nullptr, 'a');
+  EXPECT_FALSE(delegate.in.KeyDown(KEY_LEFT));  // queued until the loop hands it over
+  EXPECT_EQ(host.QueuedEvents(), 6);            // keypad Enter has no code
+
+  host.HandOverEvents();
   EXPECT_EQ(delegate.in.KeyHit(KEY_LEFT), 1);  // a repeat adds no hit ...
   EXPECT_EQ(delegate.in.GetChar(), 0x10000 + KEY_LEFT);
   EXPECT_EQ(delegate.in.GetChar(), 0x10000 + KEY_LEFT);  // ... but does add the character
+  EXPECT_EQ(delegate.in.GetChar(), 0);  // A is another press: it goes to the next update
+  EXPECT_EQ(delegate.in.keyHitPut, 1);
+  delegate.in.EndUpdate();
+
+  host.HandOverEvents();
+  EXPECT_EQ(delegate.in.KeyHit('A'), 1);
   EXPECT_EQ(delegate.in.GetChar(), 'a');  // letters give their character through OnChar only
-  EXPECT_EQ(delegate.in.GetChar(), 0);
-  EXPECT_EQ(delegate.in.keyHitPut, 2);  // keypad Enter has no code
+  delegate.in.EndUpdate();
   ZuGlfwGame::OnKey(nullptr, GLFW_KEY_LEFT, 0, GLFW_RELEASE, 0);
+  host.HandOverEvents();
   EXPECT_FALSE(delegate.in.KeyDown(KEY_LEFT));
+  EXPECT_EQ(host.QueuedEvents(), 0);
 }
 
 TEST(GlfwCallbacks, PointerIsReportedInFramebufferPixels) {
@@ -112,11 +123,13 @@ TEST(GlfwCallbacks, PointerIsReportedInFramebufferPixels) {
   EXPECT_EQ(host.GetDeviceWidth(), 1280);
   EXPECT_EQ(host.GetDeviceHeight(), 960);
   ZuGlfwGame::OnCursorPos(nullptr, 100.5, 50);
+  host.HandOverEvents();
   EXPECT_EQ(delegate.in.MouseX(), 201);
   EXPECT_EQ(delegate.in.MouseY(), 100);
   ZuGlfwGame::OnWindowSize(nullptr, 800, 600);  // resized: the framebuffer follows
   ZuGlfwGame::OnFramebufferSize(nullptr, 1600, 1200);
   ZuGlfwGame::OnCursorPos(nullptr, 800, 600);
+  host.HandOverEvents();
   EXPECT_EQ(delegate.in.MouseX(), 1600);
   EXPECT_EQ(delegate.in.MouseY(), 1200);
 }

@@ -1,6 +1,6 @@
 // window_xtest.cpp: the GLFW host against a real X server (run under Xvfb): window creation,
 // placement and size, keys and pointer from the window system reaching the input device, and
-// held keys released when the window is re-created.
+// held keys released when the window is re-created (also a press still queued).
 #include <gtest/gtest.h>
 
 #define GLFW_EXPOSE_NATIVE_X11
@@ -51,11 +51,13 @@ class WindowTest : public ::testing::Test {
     glfwTerminate();
   }
   std::string WindowId() const { return std::to_string(glfwGetX11Window(host->Window())); }
-  // Polls events until the condition holds; false after five seconds.
+  // Polls events and hands the queued ones over as the loop does before an update, until the
+  // condition holds; false after five seconds.
   bool PumpUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
       host->UpdateEvents();
+      host->HandOverEvents();
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -150,6 +152,27 @@ TEST_F(WindowTest, HeldKeyIsReleasedWhenTheWindowIsRecreated) {
 
   host->SetDeviceWindow(800, 600, kWindowDecorated);
   EXPECT_FALSE(delegate.in.KeyDown(KEY_UP));
+  Run("xdotool keyup Up");
+}
+
+TEST_F(WindowTest, AKeyPressedButNotYetHandedOverIsReleasedAfterItsPress) {
+  host->SetDeviceWindow(640, 480, kWindowResizable | kWindowDecorated);
+  glfwFocusWindow(host->Window());
+  ASSERT_TRUE(PumpUntil([&] { return glfwGetWindowAttrib(host->Window(), GLFW_FOCUSED) != 0; }));
+  ASSERT_EQ(Run("xdotool keydown Up"), 0);
+  // Polled but not yet handed to an update when the game replaces its window.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (host->QueuedEvents() == 0 && std::chrono::steady_clock::now() < deadline) {
+    host->UpdateEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GT(host->QueuedEvents(), 0);
+  host->SetDeviceWindow(800, 600, kWindowDecorated);
+  host->HandOverEvents();
+  EXPECT_EQ(delegate.in.KeyHit(KEY_UP), 1);  // the game sees the press ...
+  host->HandOverEvents();
+  EXPECT_FALSE(delegate.in.KeyDown(KEY_UP));  // ... and then the key let go: none stays down
+  EXPECT_EQ(host->QueuedEvents(), 0);
   Run("xdotool keyup Up");
 }
 

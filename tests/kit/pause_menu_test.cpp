@@ -161,6 +161,23 @@ TEST_F(PauseMenuTest, PointerActsAtOnceButNotWithAPressHeldThroughALock) {
   EXPECT_EQ(ZOLT_EndReason, 2);
 }
 
+TEST_F(PauseMenuTest, ThePointersChoiceTakesTheHighlight) {
+  // The keys left "end the game" highlighted; a tap on "options" opens them, and the menu that
+  // comes back when they close has "options" highlighted, so a confirm does not end the game.
+  ZOLT_MenuPos[kPauseColumnX] = 64;
+  ZOLT_MenuPos[kPauseSelected] = 0;
+  Touch(64, 300 + 128);
+  Step();
+  EXPECT_EQ(ZOLT_OptCred, 1);
+  EXPECT_EQ(ZOLT_MenuPos[kPauseSelected], 2);
+  Touch(64, 300 + 128, false);
+  ZOLT_OptCred = 0;  // the options closed
+  Step();
+  Press('Z');
+  EXPECT_EQ(ZOLT_EndofGame, 0);
+  EXPECT_EQ(ZOLT_OptCred, 1);
+}
+
 TEST_F(PauseMenuTest, ColumnSlidesInAndAwayAfterIdling) {
   Step(16);
   EXPECT_EQ(ZOLT_MenuPos[kPauseColumnX], 64);  // 8 per update from -64

@@ -169,6 +169,37 @@ TEST_F(RenderTest, ScissorClipsDrawingAndClearing) {
   EXPECT_EQ(Pixel(215, 25), 0u);
 }
 
+// A device picture of 320 x 240 shown in the 640 x 480 window (as a replay does while its
+// window is not the recorded size): drawing and clipping are scaled to fill the window.
+TEST_F(RenderTest, APictureOfAnotherSizeFillsTheDrawable) {
+  End();
+  gHost.SetDeviceSize(320, 240);
+  gHost.drawableWidth = 640;
+  gHost.drawableHeight = 480;
+  Begin(0, 0, 0);
+  graphics::SetColor(255, 255, 255);
+  graphics::DrawRect(0, 0, 160, 120);  // the top-left quarter of the picture
+  graphics::SetScissor(160, 120, 10, 10);
+  graphics::Cls(0, 0, 255);
+  End();
+  gHost.drawableWidth = gHost.drawableHeight = 0;
+  gHost.SetDeviceSize(640, 480);
+  // Window pixels, read bottom-up as OpenGL counts rows.
+  auto at = [](int x, int y) {
+    uint32_t p = 0;
+    glReadPixels(x, 480 - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &p);
+    return p & 0xFFFFFFu;
+  };
+  EXPECT_EQ(at(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(at(319, 239), 0xFFFFFFu);  // the quarter of the window
+  EXPECT_EQ(at(321, 100), 0u);
+  EXPECT_EQ(at(100, 241), 0u);
+  EXPECT_EQ(at(320, 240), 0x0000FFu);  // the clipped clear, scaled: 20 x 20 window pixels
+  EXPECT_EQ(at(339, 259), 0x0000FFu);
+  EXPECT_EQ(at(341, 250), 0u);
+  EXPECT_EQ(at(330, 261), 0u);
+}
+
 TEST_F(RenderTest, TexturedQuadsSampleTheirSourceRectangle) {
   // 4 x 2: left half opaque red, right half half-transparent (200, 100, 50).
   auto s = graphics::device->CreateSurface(4, 2);

@@ -177,9 +177,10 @@ TEST(LevelTool, ReferenceSeed) {
   const Json& level = levels[0];
 
   EXPECT_EQ(level.keys,
-            std::vector<std::string>({"seed", "ready", "level", "attempts", "verdicts", "solved", "rolls", "start", "key",
+            std::vector<std::string>({"seed", "screen", "ready", "level", "attempts", "verdicts", "solved", "rolls", "start", "key",
                                       "goal", "counts", "route_cells", "enemies", "rows", "tile_theme"}));
   EXPECT_EQ(level["seed"].Int(), 10410);
+  EXPECT_EQ(level["screen"].text, "800x600");
   EXPECT_EQ(level["ready"].Int(), 1);
   EXPECT_EQ(level["level"].Int(), 4);
   EXPECT_EQ(level["attempts"].Int(), 4);
@@ -252,6 +253,7 @@ TEST(LevelTool, RunOfLevelsAndSmallScreens) {
   const ToolRun narrow = RunTool({"--screen", "80x800", "--count", "3"});
   ASSERT_EQ(narrow.status, 0) << narrow.err;
   for (const Json& level : Levels(narrow)) {
+    EXPECT_EQ(level["screen"].text, "80x800");
     ASSERT_EQ(level["rows"].items.size(), 33u);
     EXPECT_EQ(level["rows"].items[0].text.size(), 13u);
     const std::vector<int> start = Ints(level["start"]);

@@ -23,11 +23,13 @@ constexpr const char* kUsage =
     "                each level moves on to the next seed, (N + 1735) mod 12345678\n"
     "  --level L     levels completed before the first one (0..1000000, default 0)\n"
     "  --type T      difficulty: 1 Easy, 2 Normal, 3 Hard (default 2)\n"
-    "  --screen WxH  the virtual screen in virtual pixels (each 1..65536, default 800x600)\n"
+    "  --screen WxH  the virtual screen in virtual pixels (each 1..65536, default 800x600,\n"
+    "                the game's 4:3 window; fullscreen at 1920 x 1080 makes it 800x450)\n"
     "  --count K     levels to generate in a row, as play does (1..100000, default 1)\n"
     "  --help        this text\n"
     "\n"
-    "Keys of each object: seed, ready, level, attempts, verdicts, solved, rolls, start, key,\n"
+    "Keys of each object: seed, screen (WxH: a seed gives this level only on a screen of this\n"
+    "shape), ready, level, attempts, verdicts, solved, rolls, start, key,\n"
     "goal (null when not ready), counts {void, floor, wall, goal}, route_cells, enemies (ten\n"
     "records with active, x, y, radius, angle, spin), rows (. void, o floor, X wall, G goal),\n"
     "tile_theme.\n"
@@ -148,6 +150,13 @@ std::string LevelJson(int levelReady) {
 
   std::string out = "{\"seed\":";
   AppendInt(out, report.seed);
+  // The grid follows the virtual screen's shape, so a seed gives this level only on a screen of
+  // this shape: the seed and the shape go together.
+  out += ",\"screen\":\"";
+  AppendInt(out, zolt::jscrw);
+  out += 'x';
+  AppendInt(out, zolt::jscrh);
+  out += '"';
   out += ",\"ready\":";
   AppendInt(out, levelReady == 1 ? 1 : 0);
   out += ",\"level\":";
