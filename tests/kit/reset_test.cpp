@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio.h"
+#include "kit/frame.h"
 #include "kit/menu.h"
 #include "kit/online.h"
 #include "kit/profile.h"
@@ -96,6 +98,8 @@ std::string Script(int variant) {
     EnterScore(1234, 7);
     AddCredit(S("Left"), S("behind"), String(), String(), String());
     Reseed(99);
+    // A sound left in a slot would play in the next run; a new kit has none.
+    ZOLT_SFX[6] = std::make_shared<Sound>();
   }
 
   const String difficulties[] = {S("Easy"), S("Normal"), S("Hard")};
@@ -110,6 +114,10 @@ std::string Script(int variant) {
     input->keyDown[KEY_TOUCH0] = touching;
     input->touchX[0] = input->mouseX = static_cast<float>((step * 37 + 100 * variant) % 800);
     input->touchY[0] = input->mouseY = static_cast<float>((step * 53) % 600);
+    // A second finger, only in the dirtying run: its slot keeps the last place it touched.
+    input->keyDown[KEY_TOUCH0 + 3] = variant == 1 && step % 50 < 5;
+    input->touchX[3] = 700;
+    input->touchY[3] = 500;
 
     Sprtup = 0;
     ResetDraw();
@@ -158,6 +166,8 @@ std::string Script(int variant) {
     input->keyHitPut = 0;
   }
   for (int s : sounds) f.Int(s);
+  for (const auto& sound : ZOLT_SFX) f.Int(sound != nullptr);
+  for (float v : ZOLT_Touch) f.Float(v);
   for (int i = 0; i < 5; ++i) f.Float(Rnd());
   SendScores(0);
   f.Text(Scramble(S("the same table")));
