@@ -14,18 +14,13 @@
 #include "host/headless_game.h"
 #include "host/input_device.h"
 #include "host/runtime.h"
-#include "kit/controls.h"
-#include "kit/screens/credits.h"
-#include "kit/draw.h"
 #include "kit/frame.h"
 #include "kit/modes.h"
 #include "kit/online.h"
 #include "kit/profile.h"
-#include "kit/screens/pause_menu.h"
 #include "kit/random.h"
+#include "kit/reset.h"
 #include "kit/scores.h"
-#include "kit/sound.h"
-#include "kit/text.h"
 #include "render/graphics.h"
 #include "render/graphics_device.h"
 
@@ -216,61 +211,11 @@ void SetHeadlessDataDirectory(const std::string& directory) { g_dataDirectory = 
 
 namespace {
 
-// Puts the kit's process-wide state back to its start-up values (what a new process has before
-// the game is created), so that each journal the fuzz front end plays starts alike.
-void ResetKitState() {
-  using namespace zolt;
-  jscrw = 800;
-  jscrh = 600;
-  ZOLT_TargetSize = 800;
-  ZOLT_Scale = 0;
-  ZOLT_Orientation = 0;
-  RealW = RealH = WRealW = WRealH = 0;
-  ZOLT_Fullscreen = ZOLT_Paused = ZOLT_DebugMode = ZOLT_ScreenshotMode = 0;
-  ZOLT_Data.fill(0);
-  ZOLT_Touch.fill(0);
-  mdAll = mx = my = mPadcx = mPadcy = mwx = mwy = msx = msy = 0;
-  mPadx = mPady = 0;
-  scrx = scry = aimx = aimy = ZOLT_ScrollX = ZOLT_ScrollY = 0;
-  ZOLT_ScrollSpeedX = ZOLT_ScrollSpeedY = 8;
-  ZOLT_DrawStyle = {1, 255, 255, 255, 1, 1, 0, 0, 0};
-  Sprtup = 0;
-  Bufferup = 0;
-  ZOLT_Draw.fill(0);
-  ZOLT_Buffer.fill(0);
-  ZOLT_Img.fill(nullptr);
-  ZOLT_ImgW.fill(0);
-  ZOLT_ImgH.fill(0);
-  ZOLT_ImgD.fill(0);
-  ZOLT_Font = 0;
-  ZOLT_Control.fill(0);
-  ZOLT_MixControls = ZOLT_AllowMouseControl = 1;
-  isOuya = HasQuit = KeyPadMouse = 0;
-  Joy_Disable.fill(0);
-  kdis.fill(0);
-  mdis.fill(0);
-  ZOLT_SFX.fill(nullptr);
-  ZOLT_LChan = 0;
-  ZOLT_LastTune = String();
-  ZOLT_MusicPlaying = 0;
-  ZOLT_CredTickA = ZOLT_CredTickB = 0;
-  paused = PauseToy{};
-  ZOLT_GameMode = ZOLT_OptCred = ZOLT_GameType = ZOLT_EndofGame = ZOLT_EndReason = 0;
-  ZOLT_Loader = 1;
-  ZOLT_MenuPos.fill(0);
-  ZOLT_OnScore.fill(0);
-  ZOLT_OnName.fill(String());
-  ZOLT_OnlineBoard = 0;
-  ZOLT_CanSend = 1;
-  ZOLT_ForceSend = 0;
-  ZOLT_RequestAge = 0;
-  ZOLT_Set.fill(0);
-  ZOLT_Username.fill(0);
-  ZOLT_UserIDA = ZOLT_UserIDB = 0;
-  ZOLT_Score.fill(0);
-  ZOLT_LastRank = ZOLT_LastPlay = 0;
-  Seed = 1234;
-  ZOLT_Seed = 123456;
+// Puts the kit's process-wide state, and the little of the framework and the game that lives
+// outside their objects, back to start-up values, so that each journal the fuzz front end
+// plays starts alike.
+void ResetProcessState() {
+  zolt::ResetKit();
   app::_devWidth = app::_devHeight = 0;
   game::ZOLT_Partto = 0;
 }
@@ -285,7 +230,7 @@ void PlayLenient(const uint8_t* data, size_t size, int maxUpdates, const std::fu
     g_headlessHost->ResumeGame();
     input::SetInputDevice(std::make_shared<InputDevice>());
     if (auto* delegate = dynamic_cast<GameDelegate*>(g_headlessHost->Delegate())) delegate->_input = input::device;
-    ResetKitState();
+    ResetProcessState();
   }
   journal::Header header;
   zolt::ZOLT_Launch = journal::StartLenientReplay(data, size, &header) ? OptionsFrom(header) : OptionsFrom({});

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -207,6 +208,9 @@ bool ReadEvent(Cursor& c, Event& e) {
       const int floats = e.tag == 'A' ? 3 : 2;
       for (int i = 0; i < floats; ++i) {
         if (!c.F(e.xyz[i])) return false;
+        if (!std::isfinite(e.xyz[i]) || std::fabs(e.xyz[i]) > kMaxPosition) {
+          return c.Fail(e.tag == 'A' ? "a motion event has an impossible value" : "a pointer event has an impossible position");
+        }
       }
       return true;
     }

@@ -15,8 +15,10 @@
 //     'N' a key event as 'K' that the host made itself during an update (the keys it releases
 //         when the game replaces its window); a replay passes it on at that same point
 //     'M' mouse event, 'P' touch event: kind (4..6, 7..9), data (zvar: button 0..2 or touch
-//         0..31, -1 for a move), x, y (floats, window pixels)
-//     'A' motion event: kind, data (zvar), x, y, z (floats)
+//         0..31, -1 for a move), x, y (floats, window pixels, finite, at most kMaxPosition
+//         either way)
+//     'A' motion event: kind, data (zvar), x, y, z (floats, finite, at most kMaxPosition either
+//         way)
 //     'F' focus: 0 the game was suspended (focus lost or minimised), 1 resumed
 //     'J' a joystick read that differs from the previous one of its unit: unit (varint),
 //         present (0 or 1); when present: joyx[2], joyy[2], joyz[2] (floats), buttons (varint,
@@ -55,6 +57,11 @@ inline constexpr int kVersion = 1;
 inline constexpr size_t kMaxBytes = size_t{64} << 20;
 // Longest text one event may carry (a state file or an online reply); far beyond either.
 inline constexpr size_t kMaxTextBytes = size_t{16} << 20;
+// Largest pointer, touch or motion value either way, in window pixels: 2^24, beyond any
+// position a window system reports (X11's coordinates end at 32767, Wayland's at 8388607), and
+// every whole number up to it is exact in a float. A journal holding a value beyond it, or
+// one that is not a number, is refused as damaged.
+inline constexpr float kMaxPosition = 16777216.0f;
 
 // What the journal holds about the run's start.
 struct Header {

@@ -36,6 +36,16 @@ inline std::array<int, 10> Joy_Disable{};
 inline std::array<int, 50> kdis{};
 inline std::array<int, 50> mdis{};
 
+// Puts every global above back to its start-up value (see ResetKit in kit/reset.h).
+inline void ResetControlGlobals() {
+  ZOLT_Control.fill(0);
+  ZOLT_MixControls = ZOLT_AllowMouseControl = 1;
+  isOuya = HasQuit = KeyPadMouse = 0;
+  Joy_Disable.fill(0);
+  kdis.fill(0);
+  mdis.fill(0);
+}
+
 int DoControls();
 float PlayKey(int slot, int player);
 float ControlX(int player, int stick);

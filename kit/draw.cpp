@@ -128,6 +128,18 @@ int SetSkew(float x, float y) {
   return 0;
 }
 
+void ResetDrawGlobals() {
+  ZOLT_DrawStyle.fill(0);
+  std::copy(kDefaultStyle.begin(), kDefaultStyle.end(), ZOLT_DrawStyle.begin());
+  ZOLT_Draw.fill(0);
+  ZOLT_Buffer.fill(0);
+  Sprtup = Bufferup = 0;
+  ZOLT_Img.fill(nullptr);
+  ZOLT_ImgW.fill(0);
+  ZOLT_ImgH.fill(0);
+  ZOLT_ImgD.fill(0);
+}
+
 int ResetDraw() {
   if (Sprtup > 0 && (ZOLT_DrawStyle[StyleSkewX] != 0 || ZOLT_DrawStyle[StyleSkewY] != 0)) {
     // Records after this point must be drawn unskewed again.

@@ -52,6 +52,10 @@ inline std::array<float, 150> ZOLT_ImgW{};
 inline std::array<float, 150> ZOLT_ImgH{};
 inline std::array<int, 150> ZOLT_ImgD{};
 
+// Puts every global above back to its start-up value: the default style, no records queued or
+// published, every image slot empty (see ResetKit in kit/reset.h).
+void ResetDrawGlobals();
+
 // Style calls.
 int SetCol(float r, float g, float b, float a = -100);
 int Alpha(float a);

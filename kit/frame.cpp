@@ -125,10 +125,15 @@ void VirtualPadAndSwipe() {
   mwy = my;
 }
 
-// A finite float to int, truncating toward zero; out-of-range values saturate.
+// Pointer positions in virtual pixels are held within this either way, far beyond any screen,
+// so that the difference of two of them (the swipe, the pad's deflection) is an int too.
+constexpr float kPointerLimit = 1.0e9f;
+
+// A finite float to int, truncating toward zero; values beyond the limit saturate, and a value
+// that is not a number counts as 0.
 int Truncate(float v) {
   if (!std::isfinite(v)) return 0;
-  return static_cast<int>(std::clamp(v, -2.0e9f, 2.0e9f));
+  return static_cast<int>(std::clamp(v, -kPointerLimit, kPointerLimit));
 }
 
 }  // namespace

@@ -59,6 +59,25 @@ inline float ZOLT_ScrollSpeedX = 8.0f, ZOLT_ScrollSpeedY = 8.0f;
 // Called by Buffer before publishing, so that particles lie over everything (the game sets it).
 inline void (*ParticlesHook)() = nullptr;
 
+// Puts every global above back to its start-up value (see ResetKit in kit/reset.h).
+inline void ResetFrameGlobals() {
+  jscrw = 800;
+  jscrh = 600;
+  ZOLT_TargetSize = 800;
+  ZOLT_Scale = 0;
+  ZOLT_MinScreenW = ZOLT_MinScreenH = 0;
+  ZOLT_Orientation = 0;
+  RealW = RealH = WRealW = WRealH = 0;
+  ZOLT_Fullscreen = ZOLT_Paused = ZOLT_DebugMode = ZOLT_ScreenshotMode = 0;
+  ZOLT_Data.fill(0);
+  ZOLT_Touch.fill(0);
+  mdAll = mx = my = mPadcx = mPadcy = mwx = mwy = msx = msy = 0;
+  mPadx = mPady = 0;
+  scrx = scry = aimx = aimy = ZOLT_ScrollX = ZOLT_ScrollY = 0;
+  ZOLT_ScrollSpeedX = ZOLT_ScrollSpeedY = 8.0f;
+  ParticlesHook = nullptr;
+}
+
 // The kit's per-update step: statistics, function keys (F1 overlay, F2 screenshot mode, F11
 // fullscreen, F4 quit), clear-colour easing, pointer and touches, DoControls, volumes.
 int UpdateWorld();

@@ -25,4 +25,7 @@ struct LaunchOptions {
 
 inline LaunchOptions ZOLT_Launch;
 
+// No options given (see ResetKit in kit/reset.h).
+inline void ResetLaunchGlobals() { ZOLT_Launch = LaunchOptions{}; }
+
 }  // namespace zolt

@@ -18,4 +18,14 @@ inline int ZOLT_GameNum = 0;    // the kit's number of this game (527)
 // Menu state shared by the menus, the in-game overlay and the frame cycle.
 inline std::array<int, 100> ZOLT_MenuPos{};
 
+// Puts every global above back to its start-up value (see ResetKit in kit/reset.h).
+inline void ResetModeGlobals() {
+  ZOLT_GameMode = ZOLT_OptCred = ZOLT_GameType = ZOLT_EndofGame = ZOLT_EndReason = 0;
+  ZOLT_Loader = 1;
+  ZOLT_Levels = 3;
+  ZOLT_AllowName = 0;
+  ZOLT_GameNum = 0;
+  ZOLT_MenuPos.fill(0);
+}
+
 }  // namespace zolt

@@ -38,6 +38,19 @@ inline constexpr int kRequestPatience = 60 * 60;   // one minute
 inline int ZOLT_RequestPatience = kRequestPatience;  // updates; tests shorten it
 inline int ZOLT_RequestAge = 0;                    // updates since the request in flight started
 
+// Puts every global above back to its start-up value: no keyword of the game's, no URL, no
+// request opener (see ResetKit in kit/reset.h).
+inline void ResetOnlineGlobals() {
+  ZOLT_GameVersion = 1;
+  ZOLT_Keyword = S("Keyword");
+  ZOLT_Scramble.fill(0);
+  ZOLT_ScoreURL = String();
+  ZOLT_OpenRequest = nullptr;
+  ZOLT_DropRequest = nullptr;
+  ZOLT_RequestPatience = kRequestPatience;
+  ZOLT_RequestAge = 0;
+}
+
 // ZOLT_GameNum = |n|, then the key table is rebuilt.
 int SetGameNumber(int n);
 // ZOLT_Keyword = k, then the key table is rebuilt.

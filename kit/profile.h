@@ -44,6 +44,16 @@ inline std::array<int, 10000> ZOLT_Score{};  // local score tables, one row per 
 inline int ZOLT_LastRank = 0;                // best-five place of the last finished game, -1 none
 inline int ZOLT_LastPlay = 0;                // game type of the last finished game
 
+// Puts every global above back to its start-up value: no settings, name, identity or scores
+// (see ResetKit in kit/reset.h).
+inline void ResetProfileGlobals() {
+  ZOLT_Set.fill(0);
+  ZOLT_Username.fill(0);
+  ZOLT_UserIDA = ZOLT_UserIDB = 0;
+  ZOLT_Score.fill(0);
+  ZOLT_LastRank = ZOLT_LastPlay = 0;
+}
+
 // Writes the default settings (entries 0, 1, 11, 12, 21, 22); every other entry is kept.
 int SetDefaults();
 // Stores this game's number in entry 6 and writes the profile text to the state file.

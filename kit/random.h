@@ -12,6 +12,12 @@ inline constexpr int kClockSeed = -37171650;
 inline uint32_t Seed = 1234;     // generator state
 inline int ZOLT_Seed = 123456;   // the seed last given to Reseed / SeedRnd (a record only)
 
+// Puts the generator back to its start-up state (see ResetKit in kit/reset.h).
+inline void ResetRandomGlobals() {
+  Seed = 1234;
+  ZOLT_Seed = 123456;
+}
+
 // One step of the generator: r in [0, 1) with 24 bits, exact in both float and double. Code
 // whose results must not depend on float rounding (the level generator) uses r directly and
 // does its arithmetic in double. Inline: level generation takes tens of thousands of draws.

@@ -24,6 +24,17 @@ struct ScorePlayer {
 };
 inline ScorePlayer ZOLT_ScorePlayer;
 
+// Puts every global above back to its start-up value: empty online tables, sending allowed, no
+// player fields (see ResetKit in kit/reset.h).
+inline void ResetScoreGlobals() {
+  ZOLT_CanSend = 1;
+  ZOLT_ForceSend = 0;
+  ZOLT_OnlineBoard = 0;
+  ZOLT_OnScore.fill(0);
+  ZOLT_OnName.fill(String());
+  ZOLT_ScorePlayer = ScorePlayer{};
+}
+
 // The score strip at the top of the play screen: the eased score, the lives and the next score
 // to beat online and in the local best five. spare and the further players' flags are unused.
 int ShowScores(int showLives, int spare, int more2, int more3, int more4, int more5);

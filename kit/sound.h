@@ -18,6 +18,16 @@ inline int ZOLT_MusicPlaying = 0;   // 0 none, 1 playing, 2 paused by the game
 // Called with the slot at the start of every PlaySFX when set (tests observe sounds with it).
 inline void (*PlaySFXObserver)(int slot) = nullptr;
 
+// Puts every global above back to its start-up value: no effects loaded, no tune (see ResetKit
+// in kit/reset.h). Sounds already playing are the audio device's and go on.
+inline void ResetSoundGlobals() {
+  ZOLT_SFX.fill(nullptr);
+  ZOLT_LChan = 0;
+  ZOLT_LastTune = String();
+  ZOLT_MusicPlaying = 0;
+  PlaySFXObserver = nullptr;
+}
+
 int LoadSFX(int slot, int number = -1);
 int PlaySFX(int slot, float rate = -1, float volume = 1, float pan = 0);
 int PlayTune(const String& name, int flags);

@@ -8,8 +8,12 @@
 namespace zolt {
 
 inline int ZOLT_Font = 0;  // image slot of the font; 0 = none
-// Advance widths in unscaled pixels of the characters 32..143 (entry c - 32).
+// Advance widths in unscaled pixels of the characters 32..143 (entry c - 32). Made once at
+// start and never changed.
 extern std::array<int, 112> ZOLT_FontKern;
+
+// No font (see ResetKit in kit/reset.h).
+inline void ResetTextGlobals() { ZOLT_Font = 0; }
 
 int LoadFont(int slot, const String& name);
 // Queues one image record per glyph; returns the pen's x after the last character.

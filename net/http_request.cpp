@@ -71,10 +71,6 @@ void HttpRequest::AbandonExchange() {
   socket->Close();
   socket = nullptr;
   inFlight = false;
-  // The abandoned operations may still hold the buffers on their workers: they are let go
-  // here and freed once those operations have completed, and the next Send makes new ones.
-  sendBuffer = nullptr;
-  receiveBuffer = nullptr;
 }
 
 void HttpRequest::Abandon() {
@@ -110,10 +106,23 @@ void HttpRequest::Send2(const String& data, const String& mimeType, const String
   Send();
 }
 
+namespace {
+
+// A buffer an operation of an earlier exchange still holds may still be read or written by its
+// worker (an abandoned receive, a send that outlived its exchange's end): the next exchange
+// gets a buffer of its own, and the old one goes with the last operation that holds it. A
+// count read while another thread lets go of a copy can only be too high, which costs one
+// buffer, never a shared one.
+void TakeFreeBuffer(std::shared_ptr<DataBuffer>& buffer, int size) {
+  if (!buffer || buffer.use_count() > 1) buffer = std::make_shared<DataBuffer>(size);
+}
+
+}  // namespace
+
 void HttpRequest::Send() {
   AbandonExchange();
-  if (!sendBuffer) sendBuffer = std::make_shared<DataBuffer>(kSendBufferSize);
-  if (!receiveBuffer) receiveBuffer = std::make_shared<DataBuffer>(kReceiveBufferSize);
+  TakeFreeBuffer(sendBuffer, kSendBufferSize);
+  TakeFreeBuffer(receiveBuffer, kReceiveBufferSize);
   finished = false;
   inFlight = true;
   socket = Socket::Create(u"stream");
@@ -220,7 +229,12 @@ void HttpRequest::Finish() {
   if (finished) return;
   finished = true;
   inFlight = false;
+  // The exchange is over: its socket is closed and let go. An operation of it still queued (a
+  // send the peer's close cut short) holds this request until its completion; were the request
+  // to hold the socket as well, the two would keep each other alive for as long as that
+  // completion is not delivered, and past the last dispatch (at exit) for good.
   if (socket) socket->Close();
+  socket = nullptr;
   if (bodyPhase) responseText = DecodeUtf8OrBytes(bodyBytes);
   // The target is let go once called: a target that keeps its request (as the game does)
   // would otherwise hold a reference cycle.

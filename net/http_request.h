@@ -46,7 +46,8 @@ class HttpRequest : public IOnConnectComplete,
   // again to reuse the object; an exchange still in flight is then abandoned (its socket closed,
   // its completion never called).
   void Open(const String& method, const String& url, std::shared_ptr<IOnHttpRequestComplete> onComplete);
-  // Starts the exchange on a new socket.
+  // Starts the exchange on a new socket. The buffers of the last exchange are used again unless
+  // one of its operations still holds them.
   void Send();
   // Ends the exchange in flight without completing it, for a caller that no longer waits for
   // it: the socket is closed (a worker blocked on it returns), the completion target is let go

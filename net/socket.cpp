@@ -390,7 +390,18 @@ std::shared_ptr<Socket> Socket::Create(std::shared_ptr<ZuSocket> nativeSocket, i
   return socket;
 }
 
-Socket::~Socket() { CloseLingering(); }
+Socket::~Socket() {
+  // Only the list of event sources keeps a socket whose operations still run, so a socket goes
+  // while a worker may be inside a call on its descriptor only when that list goes, at exit. The
+  // descriptor is then left to the end of the process: closed under the running call, its
+  // number could be given to another file first. Otherwise the check orders this close after
+  // the workers' last calls.
+  if (QueuesBusy()) {
+    native->handle = -1;
+    return;
+  }
+  CloseLingering();
+}
 
 void Socket::Start() {
   readQueue = std::make_shared<AsyncQueue>(shared_from_this());

@@ -16,6 +16,12 @@ inline int ZOLT_Creds = 0;       // strings in use: 5 x the number of entries
 inline int ZOLT_CredTickA = 0;   // phase of the current entry in degrees, -89..270
 inline int ZOLT_CredTickB = 0;   // index of the current entry's heading, a multiple of 5
 
+// An empty credit table at its start (see ResetKit in kit/reset.h).
+inline void ResetCreditGlobals() {
+  ZOLT_Cred.fill(String());
+  ZOLT_Creds = ZOLT_CredTickA = ZOLT_CredTickB = 0;
+}
+
 // Appends one entry; an entry beyond the table's room is dropped.
 int AddCredit(const String& heading, const String& line1, const String& line2, const String& line3,
               const String& line4);

@@ -98,7 +98,9 @@ int Options(int /*mode*/) {
     const int movement = pointer == -1 ? msy : 0;
     pointer = -1;
     // Kept within -8..8 here too, so that the target never moves more than 8 per update.
-    velocity = std::clamp(static_cast<int>(std::trunc(2.0f * movement + velocity)), -kMaxVelocity, kMaxVelocity);
+    // Clamped before the conversion: a swipe across the whole pointer range is beyond an int.
+    velocity = static_cast<int>(std::clamp(std::trunc(2.0f * static_cast<float>(movement) + static_cast<float>(velocity)),
+                                           static_cast<float>(-kMaxVelocity), static_cast<float>(kMaxVelocity)));
     if (velocity < -kFollowVelocity || velocity > kFollowVelocity) kdis[kOptNoFollow] = 1;
   }
 

@@ -40,6 +40,9 @@ struct PauseToy {
 };
 inline PauseToy paused;
 
+// A new toy (see ResetKit in kit/reset.h).
+inline void ResetPauseGlobals() { paused = PauseToy{}; }
+
 // Forgets the toy's paddle angle, ball, hits and best (the star's points are overwritten by
 // the next saves). Unpaused play calls it every update, so each pause starts a new ball.
 void ClearPauseToy();

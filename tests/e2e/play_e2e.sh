@@ -35,8 +35,18 @@ overlay=150x22+8+446        # the start of the statistics line (left of the menu
 
 # --- Loading and title ---
 e2e_launch --seed 10410
-sleep 0.4
-shot=$(e2e_shot loading)
+# The window is black until the loading screen's first pictures are in, which takes longer on a
+# busy machine: wait (up to about 30 s) for its warm beige margin, then check it shows the logo.
+shot=
+for _ in $(seq 1 100); do
+  shot=$(e2e_shot loading)
+  margin=$(convert "$shot" -crop 24x24+0+0 +repage -format '%[fx:mean.r*255] %[fx:mean.g*255] %[fx:mean.b*255]' info:)
+  awk -v c="$margin" 'BEGIN { split(c, v, " "); exit !(v[1] > 177 && v[1] < 183 && v[2] > 157 && v[2] < 163 && v[3] > 117 && v[3] < 123) }' && break
+  rm -f "$shot"
+  shot=
+  sleep 0.1
+done
+[ -n "$shot" ] || e2e_fail "the loading screen never showed (no beige margin in the corner)"
 e2e_expect_detail "$shot" "" 0.01 "loading screen"
 sleep 3
 shot=$(e2e_shot title)

@@ -5,7 +5,8 @@
 // number of updates, and after each update the invariants below must hold.
 //
 // Its seed corpus tests/game/corpus/game/ holds journals recorded from real play (gorbulin
-// --record); tools/fuzz.sh game SECONDS searches with it.
+// --record), and two made by hand (far-*.jrnl) whose pointer and touch positions lie beyond any
+// window; tools/fuzz.sh game SECONDS searches with it.
 #include <unistd.h>
 
 #include <array>

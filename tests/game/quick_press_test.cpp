@@ -353,6 +353,26 @@ TEST_F(QuickPressTest, UpAndDownTogetherInNameEntryStepDown) {
   }
 }
 
+// Enter also raises confirm, which on its own moves to the next box: however short the press,
+// Enter finishes the name where it stands.
+TEST_F(QuickPressTest, EnterFinishesTheNameEntryHoweverShortThePress) {
+  for (int how : {kTap, 1, 5}) {
+    SCOPED_TRACE(testing::Message() << "held " << how << " updates (0: a tap)");
+    Overlay(3);
+    zolt::ZOLT_Username.fill(0);
+    zolt::ZOLT_Username[0] = 'M' - 32;
+    sounds.clear();
+    Key(KEY_ENTER, how);
+    h.Update(2);
+    EXPECT_EQ(zolt::ZOLT_OptCred, 0);
+    EXPECT_EQ(zolt::ZOLT_MenuPos[zolt::MenuCursor], 0);
+    EXPECT_EQ(zolt::ZOLT_Username[1], 0);  // an advance would have copied the 'M'
+    EXPECT_EQ(CountSound(99), 1);
+    ReleaseEverything();
+    zolt::ZOLT_OptCred = 0;
+  }
+}
+
 TEST_F(QuickPressTest, EveryPressOfABurstActsInTheOrderMadeHoweverFarTheGameIsBehind) {
   auto tap = [](ZuLoopGame& host, int key) {
     host.PostKeyEvent(ZuGameEvent::KeyDown, key);

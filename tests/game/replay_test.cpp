@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,6 +52,27 @@ std::string Event(char tag, uint32_t update) {
   Var(out, update);
   return out;
 }
+// A mouse ('M') or touch ('P') event at window pixels (x, y).
+std::string Pointer(char tag, uint32_t update, int kind, int data, float x, float y) {
+  std::string out = Event(tag, update);
+  Var(out, static_cast<uint64_t>(kind));
+  Var(out, static_cast<uint32_t>(data) << 1 ^ (data < 0 ? 0xffffffffu : 0u));
+  for (float f : {x, y}) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, 4);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(bits >> (8 * i)));
+  }
+  return out;
+}
+// The same for a motion reading: kind 10, data 0, x, y, z.
+std::string Motion(uint32_t update, float x, float y, float z) {
+  std::string out = Pointer('A', update, 10, 0, x, y);
+  uint32_t bits = 0;
+  std::memcpy(&bits, &z, 4);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(bits >> (8 * i)));
+  return out;
+}
+
 std::string Updates(int count) {
   std::string out;
   for (int u = 1; u <= count; ++u) out += Event('U', u);
@@ -283,6 +307,19 @@ TEST(Journal, BrokenJournalsAreRefusedWithOneLineAndStatusTwo) {
       {"a key no device has", good + Updates(1) + Event('K', 1) + "\x01\xb0\x09", "impossible key"},
       {"a mouse button no mouse has", good + Updates(1) + Event('M', 1) + "\x04\x08" + std::string(8, '\0'), "impossible button"},
       {"events after the end", good + Updates(1) + Event('E', 1) + Event('U', 2), "after the end"},
+      // A button pressed far beyond any window, then moved as far the other way.
+      {"mouse at 1e10 then -1e10",
+       good + Updates(1) + Pointer('M', 1, 4, 0, 1e10f, 1e10f) + Pointer('M', 1, 6, -1, -1e10f, -1e10f),
+       "impossible position"},
+      {"touch 0 at 1e10 then -1e10",
+       good + Updates(1) + Pointer('P', 1, 7, 0, 1e10f, 1e10f) + Pointer('P', 1, 9, 0, -1e10f, -1e10f),
+       "impossible position"},
+      {"a pointer just beyond 2^24 pixels", good + Updates(1) + Pointer('M', 1, 6, -1, 0, -16777218.0f),
+       "impossible position"},
+      {"a touch at no number", good + Updates(1) + Pointer('P', 1, 7, 3, std::numeric_limits<float>::quiet_NaN(), 0),
+       "impossible position"},
+      {"a motion reading of infinity",
+       good + Updates(1) + Motion(1, 0, 0, std::numeric_limits<float>::infinity()), "impossible value"},
       {"another game version", Header(version + ".1") + Updates(1), "recorded by gorbulin"},
   };
   for (const Case& c : cases) {
@@ -294,6 +331,107 @@ TEST(Journal, BrokenJournalsAreRefusedWithOneLineAndStatusTwo) {
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;  // exactly one line
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     EXPECT_LT(o.seconds, 10) << "a broken journal must be refused at once";  // generous: a shared machine
+  }
+}
+
+// A valid journal of exactly `total` bytes (tens of MiB): state-file events of at most 16 MiB,
+// then renders and, for an odd byte, a clock reading.
+std::string JournalOfSize(size_t total) {
+  std::string out = Header("1") + Updates(1);
+  const size_t fullEvent = 2 + 4 + journal::kMaxTextBytes;  // tag, update, 4-byte count, text
+  while (total - out.size() > fullEvent + 64) {
+    out += Event('L', 1);
+    Var(out, journal::kMaxTextBytes / 2);
+    out.append(journal::kMaxTextBytes, 'a');
+  }
+  const size_t units = (total - out.size() - 6 - 10) / 2;  // leaves 10 or 11 bytes
+  EXPECT_GE(units, size_t{1} << 21);  // its count takes 4 bytes
+  out += Event('L', 1);
+  Var(out, units);
+  out.append(2 * units, 'a');
+  if ((total - out.size()) % 2 == 1) out += Event('T', 1) + std::string(1, '\0');
+  while (out.size() < total) out += Event('R', 1);
+  EXPECT_EQ(out.size(), total);
+  return out;
+}
+
+// Every limit of the journal at exactly its value is taken and one past it refused.
+TEST(Journal, LimitsHoldAtExactlyTheirValue) {
+  const std::string head = Header("1") + Updates(1);
+  auto key = [&](int kind, int data) {
+    std::string out = head + Event('K', 1);
+    Var(out, static_cast<uint64_t>(kind));
+    Var(out, static_cast<uint32_t>(data) << 1 ^ (data < 0 ? 0xffffffffu : 0u));
+    return out;
+  };
+  auto text = [&](size_t units) {
+    std::string out = head + Event('L', 1);
+    Var(out, units);
+    out.append(2 * units, 'a');
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"key 511", key(1, 511), true},
+      {"key 512", key(2, 512), false},
+      {"key 0", key(1, 0), true},
+      {"key -1", key(1, -1), false},
+      {"character U+10FFFF", key(3, 0x10ffff), true},
+      {"character U+110000", key(3, 0x110000), false},
+      {"mouse button 2", head + Pointer('M', 1, 4, 2, 0, 0), true},
+      {"mouse button 3", head + Pointer('M', 1, 4, 3, 0, 0), false},
+      {"touch 31", head + Pointer('P', 1, 7, 31, 0, 0), true},
+      {"touch 32", head + Pointer('P', 1, 7, 32, 0, 0), false},
+      {"a move (-1)", head + Pointer('P', 1, 9, -1, 0, 0), true},
+      {"touch -2", head + Pointer('P', 1, 9, -2, 0, 0), false},
+      {"a text of 16 MiB", text(journal::kMaxTextBytes / 2), true},
+      {"a text of 16 MiB and 2 bytes", text(journal::kMaxTextBytes / 2 + 1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_EQ(journal::CheckJournal(c.bytes, nullptr, &error), c.taken) << error;
+  }
+
+  // The whole file: 64 MiB is replayed, a byte more is not.
+  for (const size_t size : {journal::kMaxBytes, journal::kMaxBytes + 1}) {
+    SCOPED_TRACE(size);
+    const fs::path path = WriteFile("size.jrnl", JournalOfSize(size));
+    journal::Header header;
+    std::string error;
+    EXPECT_EQ(journal::StartReplay(path.string(), &header, &error), size == journal::kMaxBytes) << error;
+    journal::Stop();
+    if (size > journal::kMaxBytes) {
+      EXPECT_NE(error.find("larger than 64 MiB"), std::string::npos) << error;
+    }
+    fs::remove(path);
+  }
+}
+
+// Positions up to the bound are what a window system may still report: the journal takes them;
+// the next float beyond it is refused, on either side and for every kind of event.
+TEST(Journal, PointerTouchAndMotionValuesUpToTheBoundAreTaken) {
+  const float far = journal::kMaxPosition;
+  const float beyond = std::nextafter(far, 2 * far);
+  const std::string head = Header("1") + Updates(1);
+  const std::string taken = head + Pointer('M', 1, 4, 0, far, -far) + Pointer('M', 1, 6, -1, -far, far) +
+                            Pointer('P', 1, 7, 31, far, far) + Pointer('P', 1, 9, 0, -far, -far) +
+                            Motion(1, far, -far, far);
+  std::string error;
+  EXPECT_TRUE(journal::CheckJournal(taken, nullptr, &error)) << error;
+  const std::string refused[] = {
+      head + Pointer('M', 1, 4, 0, beyond, 0), head + Pointer('M', 1, 6, -1, 0, -beyond),
+      head + Pointer('P', 1, 7, 0, -beyond, 0), head + Pointer('P', 1, 8, 5, 0, beyond),
+      head + Motion(1, 0, 0, -beyond),
+  };
+  for (const std::string& bytes : refused) {
+    error.clear();
+    EXPECT_FALSE(journal::CheckJournal(bytes, nullptr, &error));
+    EXPECT_NE(error.find("impossible"), std::string::npos) << error;
   }
 }
 

@@ -1,6 +1,7 @@
 // draw_test.cpp: the draw style, the record queue and its limit, image slots, and the replay
 // of published records onto a recording graphics device.
 #include <cmath>
+#include <vector>
 
 #include "kit_support.h"
 
@@ -222,6 +223,42 @@ class ReplayTest : public kittest::KitTest {
     return std::vector<kittest::DrawOp>(gfx->ops.begin() + 1, gfx->ops.end());
   }
 };
+
+// The kit's reset leaves nothing of what an earlier game drew or loaded: nothing is published
+// or queued, records carry the default style, the clear is black and transparent, and an image
+// slot loaded before reads as never loaded.
+TEST_F(ReplayTest, AResetKitDrawsAsANewOne) {
+  gfx->surfaceW = 128;
+  gfx->surfaceH = 32;
+  LoadImg(5, S("blob"), 32, 32, 4);
+  ASSERT_NE(ZOLT_Img[5], nullptr);
+  SetCLSCol(10, 20, 30, 0.5f);
+  ZOLT_DrawStyle[ClsRed] = 10;
+  SetCol(10, 20, 30, 0.5f);
+  SetSize(3);
+  SetRot(45);
+  for (int i = 0; i < 20; ++i) Rect(0, 0, 8, 8, 0, 0);
+  Buffer();
+  Rect(0, 0, 8, 8, 0, 0);
+  ASSERT_EQ(Bufferup, 20);
+
+  zolt::ResetKit();
+  EXPECT_EQ(ZOLT_ImgD[5] + ZOLT_ImgW[5] + ZOLT_ImgH[5], 0);
+  SetDeviceSize(800, 600);
+  Render();
+  ASSERT_EQ(gfx->ops.size(), 1u);  // the clear alone
+  EXPECT_FLOAT_EQ(gfx->ops[0].r + gfx->ops[0].g + gfx->ops[0].b + gfx->ops[0].alpha, 0);
+
+  Rect(1, 2, 8, 8, 0, 0);
+  DrawImg(5, 0, 0, 3);
+  ASSERT_EQ(Sprtup, 2);
+  const float* rect = Queued(0);
+  EXPECT_EQ(rect[Kind], KindRect);
+  EXPECT_EQ(std::vector<float>(rect, rect + 9), (std::vector<float>{1, 255, 255, 255, 1, 1, 0, 0, 0}));
+  EXPECT_EQ(Queued(1)[P3], 0);  // no frames known: frame 3 counts as frame 0 of one
+  PublishAndRender();
+  EXPECT_EQ(Replayed().size(), 1u);  // the rectangle; the empty slot draws nothing
+}
 
 TEST_F(ReplayTest, ShapesReachTheDeviceWithTheirColourUnderTheScale) {
   SetCol(255, 0, 0, 0.5f);

@@ -1,6 +1,10 @@
 // frame_test.cpp: the kit's frame cycle: virtual screen sizing, publishing, pointer and
 // touches, the virtual pad, function keys, volumes and the statistics overlay.
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include "kit/sound.h"
 #include "kit_support.h"
@@ -221,6 +225,66 @@ TEST_F(FrameTest, VirtualPadTrailsThePointer) {
   EXPECT_EQ(mdis[0], 0);
   EXPECT_FLOAT_EQ(mPadx, -0.125f);  // kept after release
   EXPECT_EQ(msx, -100);
+}
+
+// Positions from anywhere (a journal, a host that reports beyond its window, a window of one
+// pixel) give positions, pad and swipe within range, with swipes the exact difference of two
+// positions: none of the arithmetic may overflow.
+TEST_F(FrameTest, PadAndSwipeHoldForEveryPosition) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    int width, height;            // the device
+    bool touch;                   // touch 0 instead of the left button
+    std::vector<std::pair<float, float>> at;  // window pixels, one update each, held throughout
+  };
+  const Case cases[] = {
+      {"mouse at 1e10 then -1e10", 800, 600, false, {{1e10f, 1e10f}, {-1e10f, -1e10f}, {1e10f, -1e10f}}},
+      {"touch 0 at 1e10 then -1e10", 800, 600, true, {{1e10f, 1e10f}, {-1e10f, -1e10f}, {-1e10f, 1e10f}}},
+      {"2^24 on a window of one pixel", 1, 1, false, {{16777216, 16777216}, {-16777216, -16777216}}},
+      {"not a number, then infinities", 800, 600, true,
+       {{std::numeric_limits<float>::quiet_NaN(), 0}, {inf, -inf}, {-inf, inf}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetDeviceSize(c.width, c.height);
+    Render();
+    Hold(c.touch ? KEY_TOUCH0 : KEY_LMB);
+    long long lastX = 0, lastY = 0;
+    for (size_t i = 0; i < c.at.size(); ++i) {
+      SCOPED_TRACE(i);
+      if (c.touch) {
+        input->touchX[0] = c.at[i].first;
+        input->touchY[0] = c.at[i].second;
+      } else {
+        input->mouseX = c.at[i].first;
+        input->mouseY = c.at[i].second;
+      }
+      BeginUpdate();
+      EXPECT_EQ(mdAll, 1);
+      for (int v : {mx, my}) EXPECT_LE(std::llabs(v), 1000000000LL);
+      for (float v : {mPadx, mPady}) EXPECT_LE(std::fabs(v), 1.0f);
+      if (i > 0 && lastX >= -99) {  // a hold that began left of -99 is no swipe
+        EXPECT_EQ(msx, static_cast<long long>(mx) - lastX);
+        EXPECT_EQ(msy, static_cast<long long>(my) - lastY);
+      }
+      lastX = mx;
+      lastY = my;
+    }
+    Hold(c.touch ? KEY_TOUCH0 : KEY_LMB, false);
+    BeginUpdate();
+  }
+  // The first case moved from far right to far left: full deflection left, the swipe as long
+  // as the whole range.
+  SetDeviceSize(800, 600);
+  Render();
+  Hold(KEY_LMB);
+  input->mouseX = 1e10f;
+  BeginUpdate();
+  input->mouseX = -1e10f;
+  BeginUpdate();
+  EXPECT_FLOAT_EQ(mPadx, -1);
+  EXPECT_EQ(msx, -2000000000);
 }
 
 TEST_F(FrameTest, FunctionKeysToggleOverlayAndScreenshotMode) {

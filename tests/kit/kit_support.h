@@ -16,52 +16,16 @@
 #include "kit/frame.h"
 #include "kit/modes.h"
 #include "kit/profile.h"
+#include "kit/reset.h"
 #include "kit/text.h"
 #include "render/graphics.h"
 
 namespace kittest {
 
-// Puts every kit global these tests touch back to its start-up value.
+// Every kit global at its start-up value, with the game number the game sets.
 inline void ResetKit() {
-  using namespace zolt;
-  jscrw = 800;
-  jscrh = 600;
-  ZOLT_TargetSize = 800;
-  ZOLT_Scale = 0;
-  ZOLT_Orientation = 0;
-  RealW = RealH = WRealW = WRealH = 0;
-  ZOLT_Fullscreen = ZOLT_Paused = ZOLT_DebugMode = ZOLT_ScreenshotMode = 0;
-  ZOLT_Data.fill(0);
-  ZOLT_Touch.fill(0);
-  mdAll = mx = my = mPadcx = mPadcy = mwx = mwy = msx = msy = 0;
-  mPadx = mPady = 0;
-  scrx = scry = aimx = aimy = ZOLT_ScrollX = ZOLT_ScrollY = 0;
-  ZOLT_ScrollSpeedX = ZOLT_ScrollSpeedY = 8;
-  ParticlesHook = nullptr;
-
-  ZOLT_DrawStyle.fill(0);
-  Sprtup = 0;
-  ResetDraw();
-  Bufferup = 0;
-  ZOLT_Draw.fill(0);
-  ZOLT_Buffer.fill(0);
-  ZOLT_Img.fill(nullptr);
-  ZOLT_ImgW.fill(0);
-  ZOLT_ImgH.fill(0);
-  ZOLT_ImgD.fill(0);
-
-  ZOLT_Control.fill(0);
-  ZOLT_MixControls = ZOLT_AllowMouseControl = 1;
-  isOuya = HasQuit = KeyPadMouse = 0;
-  Joy_Disable.fill(0);
-  kdis.fill(0);
-  mdis.fill(0);
-
-  ZOLT_Font = 0;
-  ZOLT_Set.fill(0);
-  ZOLT_GameMode = 0;
-  ZOLT_GameNum = 527;
-  ZOLT_MenuPos.fill(0);
+  zolt::ResetKit();
+  zolt::ZOLT_GameNum = 527;
 }
 
 // One drawing operation as the device received it, with the state it was drawn in.

@@ -237,6 +237,12 @@ TEST_F(OptionsTest, DragFeedsTheVelocityAndPastThreeStopsFollowingTheSelection) 
     EXPECT_LE(ZOLT_MenuPos[kOptScrollVelocity], 8);
     EXPECT_LE(ZOLT_MenuPos[kOptScrollTarget] - std::min(before, 128), 8);
   }
+  // Nor does a swipe across the pointer's whole range, either way.
+  for (float far : {1e10f, -1e10f, 1e10f}) {
+    Touch(20, far);
+    Step();
+    EXPECT_EQ(ZOLT_MenuPos[kOptScrollVelocity], far > 0 ? 8 : -8);
+  }
   Lift();
   Step();
 

@@ -8,8 +8,10 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/async_event.h"
+#include "net/data_buffer.h"
 #include "net/http_request.h"
 #include "net/net_support.h"
 #include "net/socket.h"
@@ -329,8 +331,63 @@ TEST_F(HttpTest, AReusedRequestCompletesOncePerExchangeAndItsSocketsAreReleased)
   }
 }
 
-TEST_F(HttpTest, OpenAbandonsAnExchangeInFlight) {
+// Abandon lets go of the buffers; the request works again after a new Open.
+TEST_F(HttpTest, AnAbandonedRequestCanBeOpenedAndSentAgain) {
   auto request = std::make_shared<HttpRequest>(u"GET", FromBytes(server.Url("/first")), recorder);
+  const int first = Start(request);
+  request->Abandon();
+  close(first);
+  auto again = std::make_shared<Recorder>();
+  request->Open(u"GET", FromBytes(server.Url("/again")), again);
+  std::string text;
+  const int peer = Start(request, &text);
+  EXPECT_EQ(text.rfind("GET /again ", 0), 0u);
+  Write(peer, kReply);
+  close(peer);
+  ASSERT_TRUE(DispatchUntil([&] { return again->calls > 0; }));
+  EXPECT_EQ(recorder->calls, 0);
+  EXPECT_EQ(request->ResponseText(), u"hello");
+}
+
+// A request that remembers the sockets of its exchanges and the buffer of every receive.
+class WatchedRequest : public HttpRequest {
+ public:
+  using HttpRequest::HttpRequest;
+  void OnConnectComplete(bool connected, std::shared_ptr<Socket> s) override {
+    sockets.push_back(s);
+    socketIds.push_back(s.get());
+    HttpRequest::OnConnectComplete(connected, std::move(s));
+  }
+  void OnReceiveComplete(std::shared_ptr<DataBuffer> buffer, int offset, int count,
+                         std::shared_ptr<Socket> s) override {
+    receives.push_back({s.get(), buffer.get()});
+    HttpRequest::OnReceiveComplete(std::move(buffer), offset, count, std::move(s));
+  }
+  struct Receive {
+    const Socket* socket;
+    const DataBuffer* buffer;
+  };
+  std::vector<std::weak_ptr<Socket>> sockets;
+  std::vector<const Socket*> socketIds;  // the same, to compare with after they are gone
+  std::vector<Receive> receives;
+};
+
+// The game keeps its request object after the exchange. A send still queued when the reply
+// ends the exchange holds the request until its completion; a request that held its socket
+// in turn would make a cycle that outlives the last dispatch.
+TEST_F(HttpTest, AFinishedExchangeLetsGoOfItsSocket) {
+  auto request = std::make_shared<WatchedRequest>(u"GET", FromBytes(server.Url("/")), recorder);
+  const int peer = Start(request);
+  Write(peer, kReply);
+  close(peer);
+  AwaitCompletion();
+  ASSERT_EQ(request->sockets.size(), 1u);
+  EXPECT_TRUE(DispatchUntil([&] { return request->sockets[0].expired(); }));
+  EXPECT_EQ(request->ResponseText(), u"hello");
+}
+
+TEST_F(HttpTest, OpenAbandonsAnExchangeInFlight) {
+  auto request = std::make_shared<WatchedRequest>(u"GET", FromBytes(server.Url("/first")), recorder);
   const int first = Start(request);
   auto second = std::make_shared<Recorder>();
   request->Open(u"GET", FromBytes(server.Url("/second")), second);
@@ -348,6 +405,17 @@ TEST_F(HttpTest, OpenAbandonsAnExchangeInFlight) {
   EXPECT_EQ(recorder->calls, 0);
   EXPECT_EQ(second->calls, 1);
   EXPECT_EQ(request->ResponseText(), u"second");
+  // The first exchange's receive was still waiting when the second began: the second received
+  // into a buffer of its own, never one the old receive's worker could still write.
+  ASSERT_EQ(request->sockets.size(), 2u);
+  ASSERT_TRUE(DispatchUntil([&] { return request->sockets[0].expired(); }));
+  std::vector<const DataBuffer*> oldBuffers, newBuffers;
+  for (const auto& r : request->receives) {
+    (r.socket == request->socketIds[0] ? oldBuffers : newBuffers).push_back(r.buffer);
+  }
+  ASSERT_EQ(oldBuffers.size(), 1u);
+  ASSERT_FALSE(newBuffers.empty());
+  for (const DataBuffer* b : newBuffers) EXPECT_NE(b, oldBuffers[0]);
 }
 
 }  // namespace

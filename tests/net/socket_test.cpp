@@ -2,6 +2,7 @@
 // the wrong state, the peer's close, Close, registration and the fatal errors.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 
 #include <functional>
@@ -289,6 +290,31 @@ TEST_F(SocketTest, CloseWakesABlockedReceiveAndTheSocketLeavesTheSources) {
   close(peer);
 }
 
+// A socket goes while a worker may still be inside a call on its descriptor only when the list
+// of event sources goes (at exit). Its descriptor is then left open: closed under the running
+// call, the number could be given to another file before the call returns. An idle socket
+// closes its descriptor when it goes.
+TEST_F(SocketTest, ASocketThatGoesBusyLeavesItsDescriptorToTheRunningCall) {
+  auto open = [](int fd) { return fcntl(fd, F_GETFD) != -1; };
+  int peer = -1;
+  auto idle = Connected(&peer);
+  const int idleFd = idle->Handle();
+  asyncevent::RemoveAsyncEventSource(idle.get());
+  idle.reset();
+  EXPECT_FALSE(open(idleFd));
+  close(peer);
+
+  done = std::make_shared<Completions>();
+  auto busy = Connected(&peer);
+  const int busyFd = busy->Handle();
+  busy->ReceiveAsync(std::make_shared<DataBuffer>(16), 0, 16, done);
+  Settle();  // the receive waits on its worker now
+  asyncevent::RemoveAsyncEventSource(busy.get());
+  busy.reset();
+  EXPECT_TRUE(open(busyFd));
+  close(peer);  // the receive returns; its worker ends
+}
+
 TEST_F(SocketTest, ProtocolsOpenTheirKindOfSocket) {
   for (const char16_t* protocol : {u"stream", u"server", u"datagram"}) {
     auto socket = Socket::Create(protocol);
@@ -350,6 +376,78 @@ TEST(ZuSocketTest, BlockingCallsAndAddresses) {
   ZuSocket other;
   ASSERT_TRUE(other.Open(1));
   EXPECT_FALSE(other.Connect(u"", server.port));  // no host: never this machine by accident
+}
+
+// The blocking connect (the workers' path, and ZuSocket's own) reports a connection only when
+// there is a peer, and a handle whose connect failed connects afresh next time.
+TEST(ZuSocketTest, BlockingConnectsWithoutAPeerFail) {
+  struct Case {
+    const char* name;
+    int timeoutMs;
+    // Connects `client`, possibly acting on it or the server from another thread meanwhile.
+    std::function<bool(ZuSocket& client)> run;
+  };
+  const auto later = [](std::function<void()> act) {
+    return std::thread([act] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      act();
+    });
+  };
+  const Case cases[] = {
+      {"closed port", 5000,
+       [](ZuSocket& client) {
+         Listener closed;
+         const int port = closed.port;
+         closed.Close();
+         return client.Connect(u"127.0.0.1", port);
+       }},
+      {"port 0", 5000, [](ZuSocket& client) { return client.Connect(u"127.0.0.1", 0); }},
+      {"port 65536", 5000, [](ZuSocket& client) { return client.Connect(u"127.0.0.1", 65536); }},
+      {"deadline", 300,
+       [](ZuSocket& client) {
+         StalledListener stalled;
+         return client.Connect(u"127.0.0.1", stalled.server.port);
+       }},
+      {"listener closed while waiting", 20000,
+       [&](ZuSocket& client) {
+         StalledListener stalled;
+         std::thread closer = later([&] { stalled.Close(); });
+         const bool connected = client.Connect(u"127.0.0.1", stalled.server.port);
+         closer.join();
+         return connected;
+       }},
+      {"shut down while waiting", 20000,
+       [&](ZuSocket& client) {
+         StalledListener stalled;
+         const int handle = client.handle;
+         std::thread closer = later([handle] { shutdown(handle, SHUT_RDWR); });
+         const bool connected = client.Connect(u"127.0.0.1", stalled.server.port);
+         closer.join();
+         return connected;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net::SetIoTimeout(std::chrono::milliseconds(c.timeoutMs));
+    ZuSocket client;
+    ASSERT_TRUE(client.Open(1));
+    EXPECT_FALSE(c.run(client));
+    ZuSocketAddress remote;
+    EXPECT_FALSE(client.GetRemoteAddress(remote));
+  }
+  net::SetIoTimeout(net::kDefaultIoTimeout);
+
+  Listener server;
+  ZuSocket client;
+  ASSERT_TRUE(client.Open(1));
+  Listener closed;
+  const int port = closed.port;
+  closed.Close();
+  EXPECT_FALSE(client.Connect(u"127.0.0.1", port));
+  EXPECT_TRUE(client.Connect(u"127.0.0.1", server.port));
+  ZuSocketAddress remote;
+  ASSERT_TRUE(client.GetRemoteAddress(remote));
+  EXPECT_EQ(remote.Port(), server.port);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // hostile_test.cpp: gorbulin-scores against clients that try to take it down with little
 // traffic: silent connections, unsent bodies, request lines that never end, paths thousands of
-// segments deep, floods of unfinished heads. Each attack runs against the real binary on the
-// loopback interface while a player's score request is timed; the bounds are generous (the aim
-// is far lower), the faults they catch took seconds.
+// segments deep, floods of unfinished heads, bursts beyond the worker queue. Each attack runs
+// against the real binary on the loopback interface while a player's score request is timed;
+// the bounds are generous (the aim is far lower), the faults they catch took seconds.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include "server_harness.h"
 
@@ -42,6 +46,15 @@ class Sockets {
     return true;
   }
   size_t size() const { return fds_.size(); }
+  // Connection i: still open and answered nothing yet, closed without an answer, or answered.
+  enum class State { kWaiting, kClosedUnanswered, kAnswered };
+  State StateOf(size_t i) const {
+    char byte = 0;
+    const ssize_t n = recv(fds_[i], &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+    if (n > 0) return State::kAnswered;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return State::kWaiting;
+    return State::kClosedUnanswered;  // the end of the stream, or a reset
+  }
   // The status of the answer on connection i, if one has arrived (0 when none).
   int StatusOf(size_t i) const {
     char buffer[64] = {};
@@ -198,6 +211,128 @@ TEST(Hostile, AFloodOfUnfinishedHeadsIsShed) {
               opened);
 }
 
+// Under a flood it is the heads that have been arriving longest that go: a connection opened
+// before the flood is closed without an answer, the newest of the flood still waits.
+TEST(Hostile, TheOldestUnfinishedHeadsAreShedFirst) {
+  RaiseDescriptorLimit();
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  if (files.rlim_cur < 6000) GTEST_SKIP() << "too few descriptors for the flood: " << files.rlim_cur;
+  ServerProcess server("", {"--rate-limit", "0"});
+  ASSERT_TRUE(server.running()) << server.Log();
+  const auto start = std::chrono::steady_clock::now();
+  Sockets oldest;
+  ASSERT_TRUE(oldest.Open(server.port(), "GET /scores.json HTTP/1.1\r\nHost: x\r\nX-Pad: slow"));
+  std::this_thread::sleep_for(50ms);
+  // Heads of 16,000 bytes: the 24 MiB of unfinished heads are passed after about 1,500.
+  const std::string head = "GET /scores.json HTTP/1.1\r\nHost: x\r\nX-Pad: " + std::string(16000 - 45, 'p');
+  Sockets flood;
+  while (flood.size() < 4000 && server.Log().find("shedding load") == std::string::npos) {
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(flood.Open(server.port(), head));
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_NE(server.Log().find("shedding load"), std::string::npos) << flood.size() << " heads were not shed";
+  std::this_thread::sleep_for(100ms);
+  const Sockets::State first = oldest.StateOf(0);
+  const Sockets::State newest = flood.StateOf(flood.size() - 1);
+  // Every head has 5 seconds to arrive; past that all of them are answered 408 anyway.
+  if (std::chrono::steady_clock::now() - start > 4s) GTEST_SKIP() << "the flood took longer than the head deadline";
+  EXPECT_EQ(first, Sockets::State::kClosedUnanswered);
+  EXPECT_EQ(newest, Sockets::State::kWaiting);
+  EXPECT_EQ(flood.StateOf(0), Sockets::State::kClosedUnanswered);
+}
+
+// Score requests wait for a worker in a queue of 2,048; beyond it the front answers 503 at once,
+// and what was queued is answered once a worker is free.
+TEST(Hostile, ScoreRequestsBeyondTheWorkerQueueAreRefusedAtOnce) {
+  RaiseDescriptorLimit();
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  if (files.rlim_cur < 6000) GTEST_SKIP() << "too few descriptors for the burst: " << files.rlim_cur;
+  ServerProcess server("", {"--rate-limit", "0", "--threads", "1"});
+  ASSERT_TRUE(server.running()) << server.Log();
+  // The one worker waits for the database's write lock, which the test holds (the server waits
+  // 5 seconds for it).
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(server.database().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto start = std::chrono::steady_clock::now();
+  auto request = [](int n) { return "GET " + ScoreTarget(Someone(n)) + " HTTP/1.0\r\nHost: x\r\n\r\n"; };
+  Sockets working;
+  ASSERT_TRUE(working.Open(server.port(), request(0)));
+  std::this_thread::sleep_for(300ms);
+  constexpr size_t kQueue = 2048, kBeyond = 20;
+  Sockets burst;
+  for (size_t i = 1; i <= kQueue + kBeyond; ++i) ASSERT_TRUE(burst.Open(server.port(), request(static_cast<int>(i))));
+  auto count = [&](int status) {
+    size_t n = 0;
+    for (size_t i = 0; i < burst.size(); ++i) n += burst.StatusOf(i) == status;
+    return n;
+  };
+  // The refusals come at once; wait for them while the lock is held.
+  const auto until = std::chrono::steady_clock::now() + 3s;
+  while (count(503) < kBeyond && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+  std::this_thread::sleep_for(200ms);
+  const size_t refused = count(503), answered = count(200);
+  const bool inTime = std::chrono::steady_clock::now() - start < 4500ms;
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  if (!inTime) GTEST_SKIP() << "the burst took longer than the server waits for the database";
+  EXPECT_EQ(refused, kBeyond);
+  EXPECT_EQ(answered, 0u);
+  EXPECT_EQ(working.StatusOf(0), 0);
+  // Once the lock is free, the worker answers the one it held and every queued one.
+  const auto done = std::chrono::steady_clock::now() + 120s;
+  while (count(200) < kQueue && std::chrono::steady_clock::now() < done) std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(count(200), kQueue);
+  EXPECT_EQ(count(503), kBeyond);
+  EXPECT_EQ(working.StatusOf(0), 200);
+}
+
+// One connection kept open for several requests; reads one whole answer at a time.
+class KeptConnection {
+ public:
+  explicit KeptConnection(int port) : fd_(ConnectLoopback(port)) {}
+  ~KeptConnection() {
+    if (fd_ >= 0) close(fd_);
+  }
+  void Send(const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      sent += static_cast<size_t>(n);
+    }
+  }
+  // The status of the next answer (0 when none came whole within 10 seconds).
+  int Next() {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+      const size_t end = buffer_.find("\r\n\r\n");
+      if (end != std::string::npos) {
+        const size_t at = buffer_.find("Content-Length: ");
+        const size_t length = at < end ? std::strtoul(buffer_.c_str() + at + 16, nullptr, 10) : 0;
+        if (buffer_.size() >= end + 4 + length) {
+          const int status = buffer_.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(buffer_.c_str() + 9) : 0;
+          buffer_.erase(0, end + 4 + length);
+          return status;
+        }
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      pollfd p{fd_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return 0;
+      char chunk[8192];
+      const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) return 0;
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+ private:
+  int fd_;
+  std::string buffer_;
+};
+
 // The request line limit is 8 KiB, as documented: 8,192 bytes pass, 8,193 are refused with 414,
 // whatever ends the line.
 TEST(Hostile, RequestLineLimitIsExact) {
@@ -211,6 +346,28 @@ TEST(Hostile, RequestLineLimitIsExact) {
       ASSERT_EQ(line.size(), length);
       const HttpResult reply = RawExchange(server.port(), line + end + "Host: x" + end + end);
       EXPECT_EQ(reply.status, length == 8192 ? 200 : 414) << reply.head << reply.body;
+    }
+  }
+  // The same rules for the next request on a connection kept open, whether it came with the
+  // first or after its answer, behind a blank line or not.
+  const std::string first = "GET /scores.json HTTP/1.1\r\nHost: x\r\n\r\n";
+  for (const bool pipelined : {true, false}) {
+    for (const char* gap : {"", "\r\n"}) {
+      for (size_t length : {size_t{8192}, size_t{8193}}) {
+        SCOPED_TRACE(std::to_string(length) + (pipelined ? " pipelined" : " after the first answer") +
+                     (gap[0] ? " behind a blank line" : ""));
+        const std::string second = gap + RequestLineOf(length, "/scores.json?pad=") + "\r\nHost: x\r\n\r\n";
+        KeptConnection kept(server.port());
+        if (pipelined) {
+          kept.Send(first + second);
+          EXPECT_EQ(kept.Next(), 200);
+        } else {
+          kept.Send(first);
+          EXPECT_EQ(kept.Next(), 200);
+          kept.Send(second);
+        }
+        EXPECT_EQ(kept.Next(), length == 8192 ? 200 : 414);
+      }
     }
   }
 }

@@ -437,6 +437,12 @@ TEST(Server, HeadsTheFrontChecks) {
     const char* inHead;  // must appear in the answer's head
   } cases[] = {
       {"POST", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 405, "Allow: GET, HEAD"},
+      // A length of nothing is no body, however it is written.
+      {"GET with Content-Length: 0", "GET /scores.json HTTP/1.0\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 200,
+       "application/json"},
+      {"GET with Content-Length: 000", "GET /scores.json HTTP/1.0\r\nHost: x\r\nContent-Length:  000 \r\n\r\n", 200,
+       "application/json"},
+      {"GET with Content-Length: 01", "GET /scores.json HTTP/1.0\r\nHost: x\r\nContent-Length: 01\r\n\r\n", 413, ""},
       {"GET with a body", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc", 413, "Connection: close"},
       {"Content-Length that is no number", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n", 400, ""},
       {"unknown HTTP version", "GET / HTTP/2.0\r\n\r\n", 505, ""},
