@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "heavy_scene.h"
 #include "game/my_game.h"
 #include "game/particles.h"
 #include "game/world.h"
@@ -28,31 +29,10 @@ void BM_PlayUpdate(benchmark::State& state) {
   }();
 
   // The reference level generated on Hard as a fourth level: seven enemies take part.
-  zolt::ZOLT_Loader = 0;
-  zolt::ZOLT_GameMode = 10;
-  zolt::ZOLT_EndofGame = 0;
-  zolt::ZOLT_GameType = 3;
-  zolt::jscrw = 800;
-  zolt::jscrh = 600;
-  game::ClearWorld();
-  game::Player& plr = game::world.plr;
-  plr.LevelSeed = 8675;
-  plr.PlrLevel = 3;
-  game->NewLevel();
-  int active = 0;
-  for (const game::Enemy& e : plr.enemies) active += e.EnemyActive == 1;
-
-  // A full pool of sparks that stay where they are and never fade out.
-  for (int i = 0; i < game::kParticleCount; ++i) game::ThrowParticle(100.0f + i, 300, game::kPartSpark, i % 9 + 1, 0, 0);
-  for (game::Particle& p : game::part) p.PartLife = 1e9f;
-
-  // Right is held against a wall, so the input is read and refused in every update.
-  game::CellAt(static_cast<int>(plr.PlrX) + 1, static_cast<int>(plr.PlrY)).CellType = game::kWall;
-  input::device->keyDown[KEY_RIGHT] = true;
+  const int active = bench::SetUpHeavyPlay(*game);
 
   for (auto _ : state) {
-    plr.PlrTime = 3000;    // the level never times out
-    plr.PlrStarted = 0;    // and the enemies never catch the blob
+    bench::KeepHeavyPlayGoing();
     host->AdvanceTime(1.0 / 60);
     host->UpdateGame();
     benchmark::DoNotOptimize(zolt::Bufferup);

@@ -27,7 +27,14 @@ int main(int argc, char** argv) {
       break;
   }
   zolt::ZOLT_Launch = cl.options;
-  if (!cl.options.replayPath.empty()) return game::Replay(cl.options);
+  if (!cl.options.replayPath.empty()) {
+    return game::Replay(cl.options, [] {
+      ZuKestleGame::Main(0, nullptr, [] { std::make_shared<MyGame>()->New(); });
+      const int result = ZuGlfwGame::_glfwGame ? ZuGlfwGame::_glfwGame->replayResult : -1;
+      if (result < 0) return 0;
+      return game::FinishReplay(static_cast<journal::PlayResult>(result));
+    });
+  }
   if (!cl.options.recordPath.empty() && !game::StartRecording(cl.options)) return 2;
   ZuGlfwGame::startFullscreen = cl.options.fullscreen;
   for (const char* size : {"16", "32", "48", "64", "128", "256"}) {

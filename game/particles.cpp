@@ -9,6 +9,7 @@
 #include "kit/draw.h"
 #include "kit/frame.h"
 #include "kit/random.h"
+#include "kit/trig.h"
 
 namespace game {
 
@@ -42,8 +43,8 @@ int ThrowParticle(float x, float y, int type, int colour, float direction, float
   p.PartType = type;
   p.PartX = x;
   p.PartY = y;
-  p.PartVX = static_cast<float>(std::sin(direction * kDegrees) * speed);
-  p.PartVY = static_cast<float>(-std::cos(direction * kDegrees) * speed);
+  p.PartVX = static_cast<float>(zolt::Sine(direction * kDegrees) * speed);
+  p.PartVY = static_cast<float>(-zolt::Cosine(direction * kDegrees) * speed);
   // The order of these draws is part of the shared generator's sequence.
   p.PartAngle = zolt::Rnd(360);
   p.PartSpin = zolt::Rnd() * 6 - 3;
@@ -71,7 +72,7 @@ int DoParticles() {
       p.PartVX *= static_cast<float>(r2 * 0.03 + 0.95);
       // A sideways wobble that follows the clock, shifted per slot.
       const int phase = app::Millisecs() / 24 + 35 * n;
-      p.PartX += static_cast<float>(0.3 * std::sin(phase * kDegrees));
+      p.PartX += static_cast<float>(0.3 * zolt::Sine(phase * kDegrees));
     }
     const PartLook look = LookOf(p);
     zolt::Ink(p.PartColour, 1);

@@ -1,6 +1,7 @@
 // play.cpp: one update of a running game: the level's tiles, the blob's rolls, falls, the key,
 // the goal, the enemies, the level clock and the time bonus. Every draw from the shared random
 // generator happens in a fixed order, because that order decides the levels met after the first.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -14,6 +15,7 @@
 #include "kit/random.h"
 #include "kit/scores.h"
 #include "kit/sound.h"
+#include "kit/trig.h"
 #include "kit/text.h"
 
 using namespace zolt;
@@ -39,6 +41,8 @@ constexpr int kSfxCaught = 2;
 constexpr int kSfxKey = 3;
 constexpr int kSfxGoal = 5;
 constexpr int kSfxRoll = 6;
+// The pause button's reach from the top-left corner, virtual pixels (flow.cpp's InGame).
+constexpr float kPauseRadius = 48;
 constexpr int kSfxFall = 7;
 
 constexpr int kDeathUpdates = 40;       // updates from a fall or catch to the end of the game
@@ -190,6 +194,27 @@ int MyGame::Game() {
           PlaySFX(kSfxRoll);
         }
       }
+      // A tap (or a click: the mouse is the first touch) rolls the blob towards it, along the axis
+      // on which it lies farther from the blob: a phone has no keys. Each press rolls once (the
+      // pointer's press lock); one on the blob itself does nothing, and one on the pause button
+      // is the pause's. Of several fingers the lowest held counts.
+      for (int i = 0; i < 10; ++i) {
+        const float* touch = ZOLT_Touch.data() + 10 * i;
+        if (touch[TouchHeld] != 1) continue;
+        const float tx = touch[TouchPosX] - p.PlrScreenX;
+        const float ty = touch[TouchPosY] - p.PlrScreenY;
+        const bool onPause = std::sqrt(touch[TouchPosX] * touch[TouchPosX] + touch[TouchPosY] * touch[TouchPosY]) <=
+                             kPauseRadius;
+        if (mdis[0] == 0 && !onPause && std::max(std::fabs(tx), std::fabs(ty)) > cell / 2) {
+          mdis[0] = 1;
+          const Choice& c = std::fabs(tx) > std::fabs(ty) ? kChoices[tx > 0 ? 1 : 3] : kChoices[ty > 0 ? 2 : 0];
+          if (isSolid(ix + c.dx, iy + c.dy) != kWall) {
+            p.PlrMove = static_cast<float>(c.dir);
+            PlaySFX(kSfxRoll);
+          }
+        }
+        break;
+      }
     }
 
     // --- Rolling: 0.2 cells per update until the cell ahead is a wall ---
@@ -251,8 +276,8 @@ int MyGame::Game() {
     for (Enemy& e : p.enemies) {
       e.EnemyAngle = std::fmod(e.EnemyAngle + e.EnemySpin, 360.0f);
       if (e.EnemyActive != 1) continue;
-      const float ex = static_cast<float>(offX + 24 * e.EnemyX + std::sin(e.EnemyAngle * kDegrees) * e.EnemyRadius);
-      const float ey = static_cast<float>(offY + 24 * e.EnemyY - std::cos(e.EnemyAngle * kDegrees) * e.EnemyRadius);
+      const float ex = static_cast<float>(offX + 24 * e.EnemyX + zolt::Sine(e.EnemyAngle * kDegrees) * e.EnemyRadius);
+      const float ey = static_cast<float>(offY + 24 * e.EnemyY - zolt::Cosine(e.EnemyAngle * kDegrees) * e.EnemyRadius);
       if (p.PlrWinTimer > 0) {  // the level is won: the enemy bursts and leaves
         e.EnemyActive = 0;
         for (int i = 0; i < 16; ++i) {

@@ -11,7 +11,6 @@
 #include "game/my_game.h"
 #include "game/particles.h"
 #include "game/world.h"
-#include "host/glfw_game.h"
 #include "host/headless_game.h"
 #include "host/input_device.h"
 #include "host/runtime.h"
@@ -168,7 +167,7 @@ bool StartRecording(const zolt::LaunchOptions& options) {
   return true;
 }
 
-int Replay(const zolt::LaunchOptions& options) {
+int Replay(const zolt::LaunchOptions& options, const std::function<int()>& runInWindow) {
   journal::Header header;
   std::string error;
   if (!journal::StartReplay(options.replayPath, &header, &error)) {
@@ -188,10 +187,7 @@ int Replay(const zolt::LaunchOptions& options) {
     setenv("ALSOFT_DRIVERS", "null", 1);  // no sound: OpenAL Soft's null output
     return RunHeadlessReplay();
   }
-  ZuKestleGame::Main(0, nullptr, [] { std::make_shared<MyGame>()->New(); });
-  const int result = ZuGlfwGame::_glfwGame ? ZuGlfwGame::_glfwGame->replayResult : -1;
-  if (result < 0) return 0;
-  return FinishReplay(static_cast<journal::PlayResult>(result));
+  return runInWindow ? runInWindow() : RunHeadlessReplay();
 }
 
 int RunHeadlessReplay() {

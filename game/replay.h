@@ -26,9 +26,10 @@ zolt::LaunchOptions OptionsFrom(const journal::Header& header);
 // Starts the journal of --record (false, after one line on standard error, when the file
 // cannot be written) and the digest at the run's end.
 bool StartRecording(const zolt::LaunchOptions& options);
-// Runs --replay (in a window, or headless) and returns the exit status: 2 with one line on
-// standard error for a journal that cannot be replayed.
-int Replay(const zolt::LaunchOptions& options);
+// Runs --replay and returns the exit status: 2 with one line on standard error for a journal
+// that cannot be replayed. Without --headless the platform's runInWindow plays it in a window
+// (the desktop's GLFW host) and returns the status; without one it runs headless.
+int Replay(const zolt::LaunchOptions& options, const std::function<int()>& runInWindow);
 
 // Sets up the end of a recorded or replayed run: when the game quits, the journal is closed
 // (or checked) and "digest <hex>" is printed as the last line on standard output.

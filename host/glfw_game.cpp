@@ -80,19 +80,6 @@ int TransKey(int glfwKey) {
   return 0;
 }
 
-int KeyToChar(int key) {
-  switch (key) {
-    case 8: case 9: case 13: case 27:
-      return key;
-    case 46:
-      return 127;
-    case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 45:
-      return key | 0x10000;
-    default:
-      return 0;
-  }
-}
-
 // --- Host object ---
 
 ZuGlfwGame::ZuGlfwGame() : _testAids(ReadTestAids()) {

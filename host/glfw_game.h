@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/input_device.h"  // KeyToChar
 #include "host/zu_game.h"
 
 struct GLFWwindow;
@@ -143,5 +144,3 @@ int FullscreenMonitorIndex(int monitorCount, int flags);
 
 // Framework key code for a GLFW key code, 0 when the key has none.
 int TransKey(int glfwKey);
-// Character code for a framework key code (control keys, arrows and editing keys), else 0.
-int KeyToChar(int key);

@@ -12,7 +12,7 @@ int ZuHeadlessGame::Millisecs() { return static_cast<int>(now * 1000); }
 void ZuHeadlessGame::Sleep(double seconds) {
   const int ms = static_cast<int>(seconds * 1000);
   sleeps.push_back(ms);
-  now += ms / 1000.0;
+  if (canWait) now += ms / 1000.0;
 }
 
 void ZuHeadlessGame::UpdateEvents() {

@@ -53,8 +53,11 @@ class ZuHeadlessGame : public ZuLoopGame {
   String appDirectory;
 
   // --- The loop pass (LoopPass) without a window ---
-  // Every sleep the pass asked for, in whole milliseconds; a sleep advances the clock by it.
+  // Every sleep the pass asked for, in whole milliseconds; a sleep advances the clock by it,
+  // unless the host cannot wait (canWait false, as a browser's host): then a test moves the
+  // clock between passes, as the display's frames would.
   std::vector<int> sleeps;
+  bool canWait = true;
   // Buffer swaps so far (one per pass).
   int swaps = 0;
   // Whether the "window" has focus; applied after the events of every pass.

@@ -37,6 +37,10 @@ enum : int {
   KEY_CLOSE = 432,
 };
 
+// Character code for a framework key code (control keys, arrows and editing keys), else 0: what
+// a host queues as a typed character beside the key's press.
+int KeyToChar(int key);
+
 // One joystick: index 0 is the left stick and first trigger, 1 the right stick and second.
 struct JoyState {
   std::array<float, 2> joyx{};

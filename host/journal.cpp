@@ -755,6 +755,10 @@ void WindowChanged() {
   while (Take('N', e)) Inject(*ZuGame::_game, e);
 }
 
+void Flush() {
+  if (Writing()) std::fflush(writer.file);
+}
+
 void End() {
   if (mode == Mode::Recording) {
     if (writer.file) {

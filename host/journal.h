@@ -134,6 +134,9 @@ bool NextOnlineReply(int* status, String* body);
 // In a replay: passes on the input events the host made itself while the game changed its
 // window (keys released in the old window), at the point where the recording got them.
 void WindowChanged();
+// Recording: everything recorded so far is written out to the file, which then holds a journal
+// that replays up to this point (the browser offers it as a download while the game goes on).
+void Flush();
 // The game is quitting: recording writes the end and closes the file; a replay checks that the
 // recording ended here too.
 void End();

@@ -49,3 +49,22 @@ void MapGamepad(const float* axes, const unsigned char* buttonStates, float* joy
   joyz[1] = (axes[kPadRightTrigger] + 1) * 0.5f;
   for (int b = 0; b < 32; ++b) buttons[b] = b < 14 && buttonStates[kGamepadButtons[b]] == 1;
 }
+
+void StandardGamepadState(const double* axes, int axisCount, const double* buttonValues,
+                          const bool* buttonPressed, int buttonCount, float* padAxes,
+                          unsigned char* padButtons) {
+  auto axis = [&](int i) { return i < axisCount ? static_cast<float>(axes[i]) : 0.0f; };
+  auto value = [&](int i) { return i < buttonCount ? buttonValues[i] : 0.0; };
+  auto pressed = [&](int i) -> unsigned char {
+    return i < buttonCount && (buttonPressed[i] || buttonValues[i] >= 0.5) ? 1 : 0;
+  };
+  padAxes[kPadLeftX] = axis(0);
+  padAxes[kPadLeftY] = axis(1);
+  padAxes[kPadRightX] = axis(2);
+  padAxes[kPadRightY] = axis(3);
+  padAxes[kPadLeftTrigger] = static_cast<float>(value(6) * 2 - 1);
+  padAxes[kPadRightTrigger] = static_cast<float>(value(7) * 2 - 1);
+  // The standard mapping's button for each gamepad-state button, in the state's order.
+  constexpr int kFrom[kPadButtons] = {0, 1, 2, 3, 4, 5, 8, 9, 16, 10, 11, 12, 15, 13, 14};
+  for (int b = 0; b < kPadButtons; ++b) padButtons[b] = pressed(kFrom[b]);
+}

@@ -27,3 +27,12 @@ enum GamepadButton : int {
 // trigger, 0 released .. 1 fully pressed. The guide button is left to the system.
 void MapGamepad(const float* axes, const unsigned char* buttonStates, float* joyx, float* joyy,
                 float* joyz, bool* buttons);
+
+// A browser's gamepad with the Gamepad API's "standard" mapping (buttons 0..16: A, B, X, Y, left
+// and right shoulder, left and right trigger, back, start, left and right stick press, d-pad up,
+// down, left, right, guide; axes 0..3: left x, left y, right x, right y) in the gamepad state
+// above. Buttons and axes the device does not report read as released and centred; a button
+// counts as pressed from half its travel, and a trigger's travel 0..1 becomes -1..1.
+void StandardGamepadState(const double* axes, int axisCount, const double* buttonValues,
+                          const bool* buttonPressed, int buttonCount, float* padAxes,
+                          unsigned char* padButtons);

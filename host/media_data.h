@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "host/zu_string.h"
 
@@ -24,3 +25,10 @@ unsigned char* DecodeImageBytes(const unsigned char* bytes, size_t size, int* wi
 // (1, 2) and rate, or null when the file is of another kind, malformed or too long.
 unsigned char* DecodeAudioFile(FILE* file, const String& path, int* length, int* channels,
                                int* format, int* hertz);
+
+// Decodes a whole Ogg Vorbis stream held in memory into 16-bit interleaved PCM, as
+// DecodeAudioFile returns it; null when it is not one, has more than two channels, a rate above
+// maxHertz or more than maxSeconds of sound. The desktop decodes with libvorbisfile, the browser
+// with stb_vorbis.
+unsigned char* DecodeOggBytes(const std::vector<unsigned char>& bytes, int maxSeconds, int maxHertz,
+                              int* length, int* channels, int* format, int* hertz);

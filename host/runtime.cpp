@@ -15,6 +15,7 @@ void zuPrint(const String& text) {
 void zuExit(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
+  if (zuExitHook) zuExitHook(status);
   std::_Exit(status);
 }
 

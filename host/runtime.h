@@ -28,6 +28,9 @@ inline void (*zuQuitHook)() = nullptr;
 // Ends the process with the given status at once, after flushing standard output and error
 // (no destructors or exit handlers run: the devices may be in any state).
 [[noreturn]] void zuExit(int status);
+// Set by a host whose program cannot simply end (the browser's page, which a player expects to
+// stay usable): zuExit hands it the status after flushing, and it must not return.
+inline void (*zuExitHook)(int status) = nullptr;
 
 // Installs the crash reporter for SIGSEGV, SIGILL and SIGFPE: each is reported through
 // dbg_error with its own message ("Memory access violation", "Illegal instruction",

@@ -250,6 +250,8 @@ void ZuLoopGame::LoopPass() {
     return;
   }
   if (_nextUpdate == 0) _nextUpdate = GetTime();
+  // A pass that came before its update is due (a host that cannot wait) only renders.
+  if (GetTime() + kUpdateSlack < _nextUpdate) return;
   for (int round = 0; round < kMaxCatchUp; ++round) {
     HandOverEvents();
     UpdateGame();

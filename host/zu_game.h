@@ -150,9 +150,17 @@ class ZuLoopGame : public ZuGame {
   // Also restarts the schedule: the next pass begins a fresh one at the then-current time.
   void SetUpdateRate(int updatesPerSecond) override;
 
-  // One pass of the loop: render and swap once (not while minimised), sleep until the next
-  // update is due, poll events, then (unless suspended) one update at rate 0, else one to
-  // four updates.
+  // Most a pass may come before its update is due and still run it, seconds. The desktop's wait
+  // ends within a millisecond of the due time (it sleeps whole milliseconds); a browser cannot
+  // wait at all and runs a pass per frame of the display, whose frames wander by a millisecond
+  // or two: an update due just after a frame runs in it rather than a frame later with another.
+  static constexpr double kUpdateSlack = 0.004;
+
+  // One pass of the loop, the frame step every host runs: render and swap once (not while
+  // minimised), wait until the next update is due (a host that cannot wait returns at once),
+  // take the window system's events, then (unless suspended) one update at rate 0, else the
+  // updates that are due: none when the pass came early, else one to four. The desktop host
+  // runs it in its own loop, the browser host once per animation frame.
   void LoopPass();
   // Applies the window's focus as seen after event polling: losing focus suspends the game
   // (only once the window has had focus since it was created), regaining it resumes it.

@@ -73,6 +73,8 @@ class HttpRequest : public IOnConnectComplete,
                          std::shared_ptr<Socket> socket) override;
 
  private:
+  friend class WebFetch;  // the browser's transport (net/web_http_request.cpp)
+
   void Finish();
   void ReceiveMore(const std::shared_ptr<DataBuffer>& buffer, int offset);
   bool AppendBody(const DataBuffer& buffer, int from, int to);  // false once the body is full
@@ -94,4 +96,5 @@ class HttpRequest : public IOnConnectComplete,
   int headerBytes = 0;    // bytes received before the body
   bool inFlight = false;  // between Send and Finish
   bool finished = false;
+  int fetchId = 0;  // in a browser: the page's fetch of the exchange in flight, 0 when none
 };

@@ -6,9 +6,19 @@
 
 #include "host/runtime.h"
 
+namespace {
+#if defined(__cpp_lib_atomic_shared_ptr)
+std::shared_ptr<void> Load(const std::atomic<std::shared_ptr<void>>& slot) { return slot.load(); }
+void Store(std::atomic<std::shared_ptr<void>>& slot, std::shared_ptr<void> value) { slot.store(std::move(value)); }
+#else
+std::shared_ptr<void> Load(const std::shared_ptr<void>& slot) { return std::atomic_load(&slot); }
+void Store(std::shared_ptr<void>& slot, std::shared_ptr<void> value) { std::atomic_store(&slot, std::move(value)); }
+#endif
+}  // namespace
+
 void ZuThread::Start() {
   if (running.load(std::memory_order_acquire) == 1) return;
-  result.store(nullptr);
+  Store(result, nullptr);
   running.store(1, std::memory_order_release);
   try {
     // The worker holds the object until it has finished with it.
@@ -24,8 +34,8 @@ void ZuThread::Start() {
 
 bool ZuThread::IsRunning() const { return running.load(std::memory_order_acquire) == 1; }
 
-std::shared_ptr<void> ZuThread::Result() const { return result.load(); }
+std::shared_ptr<void> ZuThread::Result() const { return Load(result); }
 
-void ZuThread::SetResult(std::shared_ptr<void> r) { result.store(std::move(r)); }
+void ZuThread::SetResult(std::shared_ptr<void> r) { Store(result, std::move(r)); }
 
 String ZuThread::Strdup(const String& s) { return String(s.data(), s.size()); }

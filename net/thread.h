@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <version>
 
 #include "host/zu_string.h"
 
@@ -32,7 +33,13 @@ class ZuThread : public std::enable_shared_from_this<ZuThread> {
   std::atomic<int> running{0};
 
  private:
+#if defined(__cpp_lib_atomic_shared_ptr)
   std::atomic<std::shared_ptr<void>> result;
+#else
+  // libc++ 14 (the browser build's library, where no worker thread ever runs) has no atomic
+  // shared pointer; the atomic free functions on a plain one do the same.
+  std::shared_ptr<void> result;
+#endif
 };
 
 // The translated thread class; adds nothing.

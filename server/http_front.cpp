@@ -317,6 +317,7 @@ class Loop {
   bool Live(const Deadline& d, Stage stage);
   void Watch(int fd, Conn& c, uint32_t events);
   void Serve(int fd, Conn& c, const Request& request, const Leaderboard& board);
+  void ServeSite(int fd, Conn& c, const Request& request);
   void AwaitNext(int fd, Conn& c);
 
   HttpFront::Impl& s_;
@@ -504,6 +505,22 @@ void Loop::Serve(int fd, Conn& c, const Request& request, const Leaderboard& boa
   StartWrite(fd, c, std::move(bytes), more);
 }
 
+// The web game's files come from memory, as the leaderboard does: no worker is needed.
+void Loop::ServeSite(int fd, Conn& c, const Request& request) {
+  if (!s_.options.site) return Refuse(fd, c, 404, "no such page", request.logText);
+  const StaticSite::Reply reply = s_.options.site->Answer(request.target, std::string_view(c.head).substr(0, c.headEnd),
+                                                          request.headOnly, request.keepAlive);
+  LogLine(c.peer, request.logText, reply.status, reply.bodyBytes, reply.note);
+  const bool more = c.head.size() > c.headEnd;
+  if (request.keepAlive) {
+    c.next = c.head.substr(c.headEnd);
+    c.keepAlive = true;
+    StartWrite(fd, c, reply.bytes, false);
+    return;
+  }
+  StartWrite(fd, c, reply.bytes, more);
+}
+
 // After an answer on a connection kept open: back to reading, with a new deadline for the next
 // head (a connection that sends none is closed quietly when it passes).
 void Loop::AwaitNext(int fd, Conn& c) {
@@ -545,6 +562,7 @@ void Loop::Dispatch(int fd, Conn& c) {
   }
   if (status != 0) return Refuse(fd, c, status, reason, request.logText.empty() ? "-" : request.logText);
   const bool more = c.head.size() > c.headEnd;
+  if (request.route == Route::kSite) return ServeSite(fd, c, request);
   if (request.route == Route::kPage || request.route == Route::kJson) {
     if (const std::shared_ptr<const Leaderboard> board = s_.service.CachedLeaderboard()) {
       return Serve(fd, c, request, *board);

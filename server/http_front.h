@@ -20,6 +20,7 @@
 
 #include "server/client_address.h"
 #include "server/score_service.h"
+#include "server/static_site.h"
 
 namespace scoreserver {
 
@@ -32,6 +33,8 @@ struct FrontOptions {
   size_t maxHead = 16384;              // bytes of request line and headers together
   size_t headMemory = size_t{24} << 20;  // bytes all unfinished heads may hold together
   size_t maxConnections = 20000;       // open connections at most; more are closed at once
+  // The web game's files under /play/ (--web DIR); null: /play/ is no page of this server.
+  std::shared_ptr<StaticSite> site;
   // Proxies whose X-Forwarded-For names the client (none: every peer is the client itself).
   TrustedProxies trustedProxies;
 };

@@ -90,6 +90,7 @@ Route RouteOf(std::string_view path) {
       path.find("//") == std::string_view::npos) {
     return Route::kScore;
   }
+  if (path == "/play" || path.starts_with("/play/")) return Route::kSite;
   return Route::kNone;
 }
 

@@ -14,7 +14,7 @@
 namespace scoreserver {
 
 // What the server answers a request with.
-enum class Route { kNone, kPage, kJson, kScore };
+enum class Route { kNone, kPage, kJson, kScore, kSite };
 
 // A complete, accepted request head, reduced to what answering it needs.
 struct Request {
@@ -29,9 +29,10 @@ struct Request {
   bool hasForwardedFor = false;
 };
 
-// The route of a request path: "/", "/scores.json", or any path of non-empty segments whose
-// last is "Scores.php" (the game appends that to its base URL, which may carry a path of its
-// own). Plain comparisons, linear in the path and without recursion.
+// The route of a request path: "/", "/scores.json", any path of non-empty segments whose last
+// is "Scores.php" (the game appends that to its base URL, which may carry a path of its own), or
+// "/play" and what lies below "/play/" (the web game's files, static_site.h). Plain
+// comparisons, linear in the path and without recursion.
 Route RouteOf(std::string_view path);
 
 // Reads a complete head (up to and including its blank line). Returns 0 and fills `out`, or a

@@ -34,6 +34,9 @@ constexpr const char* kUsage =
     "                       client; repeatable, none by default. The log and the rate limit then\n"
     "                       use the right-most address of that header that is no trusted proxy\n"
     "  --threads N          score requests served at the same time (default 32)\n"
+    "  --web DIR            also serve the web game made in DIR (its index.html and files) at\n"
+    "                       /play/, linked from the page; read again when it changes; an empty\n"
+    "                       DIR serves none\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
     "\n"
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
   std::string database = "gorbulin-scores.sqlite";
   int rateLimit = 30;
   int rateWindow = 60;
+  std::string webDir;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -96,6 +100,8 @@ int main(int argc, char** argv) {
       if (!ReadCount(argv[++i], 0, 1000000000, rateLimit)) return Usage("--rate-limit wants a count >= 0");
     } else if (arg == "--rate-window" && hasValue) {
       if (!ReadCount(argv[++i], 1, 86400, rateWindow)) return Usage("--rate-window wants 1..86400 seconds");
+    } else if (arg == "--web" && hasValue) {
+      webDir = argv[++i];
     } else if (arg == "--trusted-proxy" && hasValue) {
       std::string error;
       if (!front.trustedProxies.Add(argv[++i], error)) return Usage("--trusted-proxy wants ADDR[/BITS]: " + error);
@@ -103,6 +109,15 @@ int main(int argc, char** argv) {
       if (!ReadCount(argv[++i], 1, 4096, front.threads)) return Usage("--threads wants 1..4096");
     } else {
       return Usage("unknown option or missing value: " + arg);
+    }
+  }
+
+  if (!webDir.empty()) {
+    front.site = std::make_shared<scoreserver::StaticSite>();
+    std::string error;
+    if (!front.site->Open(webDir, error)) {
+      std::fprintf(stderr, "gorbulin-scores: --web: %s\n", error.c_str());
+      return 1;
     }
   }
 
@@ -123,6 +138,7 @@ int main(int argc, char** argv) {
   // one machine, whose server counts in memory.
   scoreserver::RateLimiter limiter(rateLimit, rateWindow, store->SharesRequestCounts() ? store.get() : nullptr);
   scoreserver::ScoreService service(*store, limiter);
+  service.SetPlayLink(front.site != nullptr);
   scoreserver::HttpFront http(service, front);
   std::string error;
   if (!http.Listen(error)) {
@@ -139,6 +155,14 @@ int main(int argc, char** argv) {
   const std::string where = store->Kind() == "sqlite" ? database : "postgresql";
   std::fprintf(stderr, "gorbulin-scores: listening on %s:%d, scores in %s %s\n", front.host.c_str(), http.Port(),
                store->Kind().c_str(), where.c_str());
+  if (front.site) {
+    // The address to open, as a browser writes it.
+    const bool v6 = front.host.find(':') != std::string::npos;
+    const std::string shown = front.host == "0.0.0.0" ? "127.0.0.1" : front.host == "::" ? "[::1]"
+                              : v6 ? "[" + front.host + "]" : front.host;
+    std::fprintf(stderr, "gorbulin-scores: the game is at http://%s:%d/play/ (from %s)\n", shown.c_str(), http.Port(),
+                 webDir.c_str());
+  }
   if (limiter.Shared()) std::fputs("gorbulin-scores: the rate limit is counted in the database, for every server\n", stderr);
   http.Run();
   gFront = nullptr;

@@ -200,7 +200,7 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
-static Answer MakePage(const Boards& boards) {
+static Answer MakePage(const Boards& boards, bool playLink) {
   Answer answer;
   answer.contentType = "text/html; charset=utf-8";
   std::string& html = answer.body;
@@ -213,7 +213,9 @@ static Answer MakePage(const Boards& boards) {
       "table{width:100%;border-collapse:collapse}th,td{padding:0.3em 0.4em;text-align:left}\n"
       "td.n{text-align:right;font-variant-numeric:tabular-nums}tr:nth-child(even){background:#1c2130}\n"
       "td.name{white-space:pre;overflow-wrap:anywhere}p.empty{color:#9aa3b5}\n"
+      "a{color:#9cf}p.play{font-size:1.2em}\n"
       "</style>\n</head>\n<body>\n<h1>Gorbulin: best scores</h1>\n";
+  if (playLink) html += "<p class=\"play\"><a href=\"play/\">Play Gorbulin in your browser</a></p>\n";
   for (int t = 0; t < kGameTypes; ++t) {
     html += "<section>\n<h2>" + std::string(kDifficulty[t]) + "</h2>\n";
     if (boards[t].empty()) {
@@ -290,7 +292,7 @@ std::shared_ptr<const Leaderboard> ScoreService::FreshLeaderboard() {
     next->json = previous->json;
     next->version = previous->version;
   } else {
-    next->page = MakePage(next->boards);
+    next->page = MakePage(next->boards, playLink_);
     next->json = MakeJson(next->boards);
     next->version = previous ? previous->version + 1 : 1;
   }

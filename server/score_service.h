@@ -100,6 +100,9 @@ class ScoreService {
   Answer Score(std::string_view rawQuery, const std::string& address, int64_t nowMs);
   // GET /: the best of each difficulty as a small HTML page without script.
   Answer Page();
+  // The page links to the web game at play/ (the server serves it, --web). Set before the first
+  // page is made.
+  void SetPlayLink(bool link) { playLink_ = link; }
   // GET /scores.json: the same tables as JSON.
   Answer Json();
   // The leaderboard last read when it still shows the store (nothing stored since, and read
@@ -119,6 +122,7 @@ class ScoreService {
   mutable std::mutex leaderboardMutex_;
   std::shared_ptr<const Leaderboard> leaderboard_;  // guarded by leaderboardMutex_
   std::mutex refreshMutex_;                         // one store read for the leaderboard at a time
+  bool playLink_ = false;
 };
 
 // Text made safe for HTML element content and attribute values.

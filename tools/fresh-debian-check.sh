@@ -15,9 +15,10 @@
 # line shows that it was built with its data and started. Needs root and Debian's archive.
 #
 # --packages checks the Debian packages instead of the README's commands: it makes them from
-# the committed HEAD in a Release build on this machine (or takes gorbulin_*.deb and
-# gorbulin-scores_*.deb from PKGDIR), installs both with `apt-get install ./….deb` into the fresh
-# root, checks the server's user, folder and enabled unit, runs the server with its unit's
+# the committed HEAD in a Release build on this machine (or takes gorbulin_*.deb,
+# gorbulin-scores_*.deb and any gorbulin-web_*.deb from PKGDIR), installs them with `apt-get
+# install ./….deb` into the fresh root (the web game served at /play/ when it is among them),
+# checks the server's user, folder and enabled unit, runs the server with its unit's
 # command and settings as its user and sends it a score, starts the installed game as a player
 # (without a display, then on Xvfb installed for that), removes, reinstalls and purges the
 # server package and checks what stays (settings and scores after removal, the user always)
@@ -34,7 +35,7 @@ while [ $# -gt 0 ]; do
     --keep) keep=1 ;;
     --packages) packages=1 ;;
     --debs) [ $# -ge 2 ] || usage; debs=$(cd "$2" && pwd); shift ;;
-    -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) usage ;;
     *) dir=$1 ;;
   esac
@@ -84,6 +85,8 @@ if [ "$packages" -eq 1 ]; then
   fi
   game_deb=$(ls "$debs"/gorbulin_*.deb 2>/dev/null | head -1)
   scores_deb=$(ls "$debs"/gorbulin-scores_*.deb 2>/dev/null | head -1)
+  # The web game's package, when the build made one (GORBULIN_WEB).
+  web_deb=$(ls "$debs"/gorbulin-web_*.deb 2>/dev/null | head -1)
   [ -n "$game_deb" ] && [ -n "$scores_deb" ] || { echo "$0: no packages in $debs" >&2; exit 1; }
   g++ -std=c++20 -O1 -I"$src" "$src/bench/score_requests.cpp" "$src/net/score_protocol.cpp" \
     -o "$dir.packages/score_requests"
@@ -111,14 +114,15 @@ mount --rbind /dev "$dir/dev"
 
 if [ "$packages" -eq 1 ]; then
   mkdir -p "$dir/root/debs"
-  cp "$game_deb" "$scores_deb" "$dir/root/debs/"
+  cp "$game_deb" "$scores_deb" ${web_deb:+"$web_deb"} "$dir/root/debs/"
   cp "$root/tools/fresh-package-check.sh" "$dir/root/"
   echo "== installing $(basename "$game_deb") and $(basename "$scores_deb") in the fresh root"
   start=$SECONDS
   set +e
   chroot "$dir" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
     /bin/bash /root/fresh-package-check.sh "/root/debs/$(basename "$game_deb")" \
-    "/root/debs/$(basename "$scores_deb")" "$request" </dev/null 2>&1 | tee "$dir.packages.check.log"
+    "/root/debs/$(basename "$scores_deb")" "$request" ${web_deb:+"/root/debs/$(basename "$web_deb")"} </dev/null 2>&1 |
+    tee "$dir.packages.check.log"
   status=${PIPESTATUS[0]}
   set -e
   if [ "$status" -ne 0 ]; then

@@ -3,10 +3,11 @@
 # bootstrapped Debian 12 root (as root, no systemd running): installs the game and score server
 # packages with apt-get, runs both (the game without a display, then on Xvfb, which it installs
 # for that), removes and purges the server and checks what stays.
-#   fresh-package-check.sh GAME_DEB SCORES_DEB REQUEST_PATH
-# REQUEST_PATH is a score request (path and query) made by the shared protocol module.
+#   fresh-package-check.sh GAME_DEB SCORES_DEB REQUEST_PATH [WEB_DEB]
+# REQUEST_PATH is a score request (path and query) made by the shared protocol module. With
+# WEB_DEB the web game's package is installed too, and the server must serve it at /play/.
 set -euo pipefail
-game_deb=$1 scores_deb=$2 request=$3
+game_deb=$1 scores_deb=$2 request=$3 web_deb=${4:-}
 unit=/lib/systemd/system/gorbulin-scores.service
 settings=/etc/default/gorbulin-scores
 state=/var/lib/gorbulin-scores
@@ -15,12 +16,12 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 step() { echo "-- $*"; }
 status_of() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null || echo "not known"; }
 
-step "apt-get install ./$(basename "$game_deb") ./$(basename "$scores_deb")"
+step "apt-get install ./$(basename "$game_deb") ./$(basename "$scores_deb") ${web_deb:+./$(basename "$web_deb")}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq "$game_deb" "$scores_deb" >/tmp/apt-install.log 2>&1 ||
+apt-get install -y -qq "$game_deb" "$scores_deb" ${web_deb:+"$web_deb"} >/tmp/apt-install.log 2>&1 ||
   { tail -20 /tmp/apt-install.log; fail "apt-get install"; }
-for p in gorbulin gorbulin-scores; do
+for p in gorbulin gorbulin-scores ${web_deb:+gorbulin-web}; do
   [ "$(status_of $p)" = "install ok installed" ] || fail "$p: $(status_of $p)"
 done
 
@@ -41,7 +42,12 @@ exec_start=$(sed -n 's/^ExecStart=//p' "$unit")
 workdir=$(sed -n 's/^WorkingDirectory=//p' "$unit")
 user=$(sed -n 's/^User=//p' "$unit")
 [ "$user" = gorbulin-scores ] || fail "the unit runs as '$user'"
-# systemd's ${NAME} expansion, from the unit's EnvironmentFile.
+# systemd's ${NAME} expansion: the Environment= lines of the unit's drop-ins (gorbulin-web's),
+# then its EnvironmentFile, which may override them.
+for conf in /lib/systemd/system/gorbulin-scores.service.d/*.conf; do
+  [ -f "$conf" ] || continue
+  while IFS= read -r assignment; do export "${assignment?}"; done < <(sed -n 's/^Environment=//p' "$conf")
+done
 set -a
 . "$settings"
 set +a
@@ -68,6 +74,12 @@ http_get() {  # http_get PATH: the whole answer, through bash's /dev/tcp (no cli
 answer=$(http_get "$request")
 case "$answer" in "HTTP/1."?" 200"*OnlineScores*) ;; *) fail "score request answered: $answer" ;; esac
 http_get /scores.json | grep -q '"Bench 0"' || fail "the score is not in /scores.json"
+if [ -n "$web_deb" ]; then
+  page=$(http_get /play/)
+  case "$page" in "HTTP/1."?" 200"*"Content-Security-Policy: "*"<canvas"*) ;; *) fail "/play/ answered: ${page:0:400}" ;; esac
+  http_get / | grep -q 'href="play/"' || fail "the page of best scores does not link to the game"
+  echo "   served the web game at /play/ from /usr/share/gorbulin/web"
+fi
 db=$(sed -n 's/^GORBULIN_SCORES_DATABASE=//p' "$settings")
 [ "$db" = "$state/scores.sqlite" ] || fail "the settings name the database $db"
 [ "$(stat -c %U "$db")" = gorbulin-scores ] || fail "$db belongs to $(stat -c %U "$db")"

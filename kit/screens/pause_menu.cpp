@@ -12,6 +12,7 @@
 #include "kit/modes.h"
 #include "kit/random.h"
 #include "kit/sound.h"
+#include "kit/trig.h"
 #include "kit/text.h"
 #include "render/graphics.h"
 
@@ -30,8 +31,10 @@ constexpr int kIdleLimit = 600;
 enum Button : int { kEndGame = 0, kResume = 1, kOptions = 2 };
 
 bool Held(int slot) { return PlayKey(slot, -2) != 0; }
-float SinDeg(float d) { return std::sin(d * graphics::D2R); }
-float CosDeg(float d) { return std::cos(d * graphics::D2R); }
+// The paddle's and the ball's motion decide what the toy does next (and which numbers the shared
+// generator hands out): the game's own sine and cosine, the same bits on every machine.
+float SinDeg(float d) { return Sine(d * graphics::D2R); }
+float CosDeg(float d) { return Cosine(d * graphics::D2R); }
 
 void Act(int button) {
   LockKeys();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game_harness.h"
@@ -81,6 +82,87 @@ TEST_F(PlayTest, OfSeveralHeldDirectionsTheLastAcceptedWinsAndRollsIgnoreInput) 
   EXPECT_EQ(plr.PlrX, 17);
   EXPECT_EQ(plr.PlrY, 19);
   EXPECT_EQ(CountSound(6), 2);
+}
+
+// A tap (a touch let go before the next update) rolls the blob towards where it was made, along
+// the axis on which it lies farther; a tap on the blob itself rolls nothing, one on the pause
+// button pauses instead, a touch held on rolls once, and a mouse click is a tap.
+TEST_F(PlayTest, TapsRollTowardsWhereTheyAreMade) {
+  struct Case {
+    const char* name;
+    float dx, dy;  // from the blob, virtual pixels (the 800 x 600 device is the virtual screen)
+    float move;
+  };
+  const Case cases[] = {
+      {"right of the blob", 100, 30, game::kRight}, {"above it", -20, -90, game::kUp},
+      {"below it", 30, 60, game::kDown},            {"left of it", -70, 40, game::kLeft},
+      {"on the blob", 3, -4, 0},
+  };
+  auto open = [] {
+    for (auto [x, y] : {std::pair{17, 19}, {15, 19}, {16, 18}, {16, 20}}) game::CellAt(x, y).CellType = game::kFloor;
+    for (auto [x, y] : {std::pair{18, 19}, {14, 19}, {16, 17}, {16, 21}}) game::CellAt(x, y).CellType = game::kWall;
+  };
+  auto tap = [this](float x, float y, bool release = true) {
+    h.host->TouchEvent(ZuGameEvent::TouchDown, 0, x, y);
+    if (release) h.host->TouchEvent(ZuGameEvent::TouchUp, 0, x, y);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReferenceLevel(*h.game);
+    DisableEnemies();
+    open();
+    h.Update();  // the blob is drawn: its place on the screen is known
+    tap(plr.PlrScreenX + c.dx, plr.PlrScreenY + c.dy);
+    h.Update();
+    EXPECT_EQ(plr.PlrMove, c.move);
+    h.Update(8);
+  }
+
+  SCOPED_TRACE("the pause button");
+  ReferenceLevel(*h.game);
+  DisableEnemies();
+  open();
+  h.Update();
+  tap(10, 12);
+  h.Update();
+  EXPECT_EQ(plr.PlrMove, 0);
+  EXPECT_EQ(zolt::ZOLT_Paused, 1);
+
+  SCOPED_TRACE("a press held on");
+  ReferenceLevel(*h.game);
+  DisableEnemies();
+  open();
+  zolt::ZOLT_Paused = 0;
+  h.Update();
+  tap(plr.PlrScreenX + 100, plr.PlrScreenY, false);
+  h.Update();
+  EXPECT_EQ(plr.PlrMove, game::kRight);
+  h.Update(10);  // the roll ends at the wall; the press is still held
+  EXPECT_EQ(plr.PlrX, 17);
+  EXPECT_EQ(plr.PlrMove, 0);
+  h.host->TouchEvent(ZuGameEvent::TouchUp, 0, plr.PlrScreenX + 100, plr.PlrScreenY);
+  h.Update();
+
+  SCOPED_TRACE("a second finger, the first one not on the screen");
+  ReferenceLevel(*h.game);
+  DisableEnemies();
+  open();
+  h.Update();
+  h.host->TouchEvent(ZuGameEvent::TouchDown, 1, plr.PlrScreenX, plr.PlrScreenY + 80);
+  h.host->TouchEvent(ZuGameEvent::TouchUp, 1, plr.PlrScreenX, plr.PlrScreenY + 80);
+  h.Update();
+  EXPECT_EQ(plr.PlrMove, game::kDown);
+  h.Update(8);
+
+  SCOPED_TRACE("a mouse click");
+  ReferenceLevel(*h.game);
+  DisableEnemies();
+  open();
+  h.Update();
+  h.host->MouseEvent(ZuGameEvent::MouseDown, 0, plr.PlrScreenX + 100, plr.PlrScreenY);
+  h.host->MouseEvent(ZuGameEvent::MouseUp, 0, plr.PlrScreenX + 100, plr.PlrScreenY);
+  h.Update();
+  EXPECT_EQ(plr.PlrMove, game::kRight);
 }
 
 TEST_F(PlayTest, FiveStepsOfARollReachTheNextCellExactly) {

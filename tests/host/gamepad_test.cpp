@@ -142,3 +142,55 @@ TEST_F(GamepadTest, UnitsMoveUpWhenAnEarlierPadIsPulledOut) {
 }
 
 }  // namespace
+
+// A browser's pad with the standard mapping reads as the desktop's gamepad: its buttons in the
+// gamepad state's order, its triggers' travel 0..1 as -1..1, and what it does not report
+// released and centred.
+TEST(StandardGamepad, BrowserPadsReadAsTheDesktopsGamepadState) {
+  double axes[4] = {0.5, -0.25, -1, 1};
+  double values[17] = {};
+  bool pressed[17] = {};
+  values[6] = 1;    // left trigger fully in
+  values[7] = 0.25;  // right trigger a quarter in
+  pressed[0] = true;    // A
+  pressed[9] = true;    // start
+  pressed[14] = true;   // d-pad left
+  values[3] = 0.6;      // Y, an analogue button past half its travel
+  float padAxes[kPadAxes];
+  unsigned char padButtons[kPadButtons];
+  StandardGamepadState(axes, 4, values, pressed, 17, padAxes, padButtons);
+  EXPECT_EQ(padAxes[kPadLeftX], 0.5f);
+  EXPECT_EQ(padAxes[kPadLeftY], -0.25f);
+  EXPECT_EQ(padAxes[kPadRightX], -1.0f);
+  EXPECT_EQ(padAxes[kPadRightY], 1.0f);
+  EXPECT_EQ(padAxes[kPadLeftTrigger], 1.0f);
+  EXPECT_EQ(padAxes[kPadRightTrigger], -0.5f);
+  for (int b = 0; b < kPadButtons; ++b) {
+    SCOPED_TRACE(b);
+    const bool down = b == kPadA || b == kPadStart || b == kPadDpadLeft || b == kPadY;
+    EXPECT_EQ(padButtons[b], down ? 1 : 0);
+  }
+  // The mapping of the other buttons, one at a time.
+  const struct {
+    int standard, pad;
+  } map[] = {{1, kPadB}, {2, kPadX}, {4, kPadLeftBumper}, {5, kPadRightBumper}, {8, kPadBack},
+             {10, kPadLeftThumb}, {11, kPadRightThumb}, {12, kPadDpadUp}, {13, kPadDpadDown},
+             {15, kPadDpadRight}, {16, kPadGuide}};
+  for (const auto& m : map) {
+    SCOPED_TRACE(m.standard);
+    bool one[17] = {};
+    double none[17] = {};
+    one[m.standard] = true;
+    StandardGamepadState(axes, 4, none, one, 17, padAxes, padButtons);
+    for (int b = 0; b < kPadButtons; ++b) EXPECT_EQ(padButtons[b], b == m.pad ? 1 : 0) << b;
+  }
+  // A pad that reports two axes and four buttons: nothing is read beyond them.
+  bool four[4] = {true, true, true, true};
+  double fourValues[4] = {};
+  StandardGamepadState(axes, 2, fourValues, four, 4, padAxes, padButtons);
+  EXPECT_EQ(padAxes[kPadRightX], 0.0f);
+  EXPECT_EQ(padAxes[kPadRightY], 0.0f);
+  EXPECT_EQ(padAxes[kPadLeftTrigger], -1.0f);
+  EXPECT_EQ(padButtons[kPadStart], 0);
+  EXPECT_EQ(padButtons[kPadY], 1);
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <functional>
 #include <string>
 
@@ -115,6 +117,47 @@ TEST_F(LoopTest, RateChangeInsideAnUpdateStopsTheCatchUp) {
   EXPECT_EQ(Pass(), 1);
   EXPECT_EQ(host.sleeps.size(), sleepsBefore);
   EXPECT_DOUBLE_EQ(host.NextUpdate(), start + 1.0 / 30);
+}
+
+// A host that cannot wait (the browser's: a pass per frame of the display, at the display's
+// rate, each frame a little early or late) keeps 60 updates a second all the same: a pass before
+// the next update is due only renders, a slower display gets its catch-up updates, and frames
+// that wander by a millisecond or two get one update each.
+TEST_F(LoopTest, AHostThatCannotWaitKeepsTheUpdateRateAtAnyFrameRate) {
+  struct Case {
+    const char* name;
+    double frameRate;  // passes a second
+    double jitter;     // each frame early or late by up to this, seconds
+    int updates;       // over the 300 frames after the first
+    int mostPerPass;
+  };
+  const Case cases[] = {
+      {"60 Hz display", 60, 0, 300, 1},
+      {"60 Hz with 1.5 ms of jitter", 60, 0.0015, 300, 1},
+      {"120 Hz display", 120, 0, 150, 1},
+      {"144 Hz display", 144, 0.001, 125, 1},
+      {"30 Hz display", 30, 0, 600, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.canWait = false;
+    host.SetUpdateRate(60);
+    const double start = host.now;
+    Pass();  // the schedule starts here
+    int total = 0, most = 0;
+    for (int frame = 1; frame <= 300; ++frame) {
+      // Frames early and late in turn, by the jitter.
+      host.now = start + frame / c.frameRate + (frame % 2 ? c.jitter : -c.jitter);
+      const int n = Pass();
+      total += n;
+      most = std::max(most, n);
+    }
+    EXPECT_NEAR(total, c.updates, 1);
+    EXPECT_EQ(most, c.mostPerPass);
+    EXPECT_EQ(host.swaps, 301);
+    host.swaps = 0;
+    host.now += 1;
+  }
 }
 
 TEST_F(LoopTest, LosingFocusSuspendsAndRegainingItResumesWithoutABurst) {

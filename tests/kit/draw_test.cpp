@@ -31,9 +31,9 @@ TEST_F(DrawTest, StyleCallsClampAndKeepTheirSpecialValues) {
   EXPECT_FLOAT_EQ(ZOLT_DrawStyle[StyleSizeY], 3);
   SetSize(2, -37171);
   EXPECT_FLOAT_EQ(ZOLT_DrawStyle[StyleSizeY], 2);
-  SetSize(-4, -37171650);  // only -37171 means "same as x"; sizes are not clamped
+  SetSize(-4, -37171648);  // only -37171 means "same as x"; sizes are not clamped
   EXPECT_FLOAT_EQ(ZOLT_DrawStyle[StyleSizeX], -4);
-  EXPECT_FLOAT_EQ(ZOLT_DrawStyle[StyleSizeY], -37171650);
+  EXPECT_FLOAT_EQ(ZOLT_DrawStyle[StyleSizeY], -37171648);
 }
 
 TEST_F(DrawTest, InkPaletteAndColourWheel) {

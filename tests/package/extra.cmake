@@ -2,6 +2,14 @@
 # from a Release build without sanitizers: the test configuration makes one beside itself into
 # <build>/package-build (like the ThreadSanitizer and fuzz side builds) and packs it there; a
 # build that is itself such a Release build is checked as it stands.
+# The web game's package comes with them when this build makes the web game (its site is then
+# handed to the side build, which packs it without building it again).
+set(_web_args)
+set(_web_check)
+if(GORBULIN_WEB)
+  set(_web_args -DGORBULIN_WEB_SITE_DIR=${GORBULIN_WEB_SITE})
+  set(_web_check web)
+endif()
 if(GORBULIN_SIDE_BUILDS)
   include(ExternalProject)
   ExternalProject_Add(gorbulin_package_build
@@ -9,10 +17,13 @@ if(GORBULIN_SIDE_BUILDS)
     BINARY_DIR ${PROJECT_BINARY_DIR}/package-build
     PREFIX ${PROJECT_BINARY_DIR}/package-build-stamps
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DGORBULIN_TESTS=OFF -DGORBULIN_BENCH=OFF
-               -DGORBULIN_SIDE_BUILDS=OFF -DGORBULIN_SANITIZE=OFF -DGORBULIN_WERROR=OFF
+               -DGORBULIN_SIDE_BUILDS=OFF -DGORBULIN_SANITIZE=OFF -DGORBULIN_WERROR=OFF ${_web_args}
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target package --parallel 2
     INSTALL_COMMAND ""
     BUILD_ALWAYS TRUE)
+  if(GORBULIN_WEB)
+    add_dependencies(gorbulin_package_build gorbulin_web_build)
+  endif()
   set(_package_build ${PROJECT_BINARY_DIR}/package-build)
 elseif(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT GORBULIN_SANITIZE)
   set(_package_build ${PROJECT_BINARY_DIR})
@@ -21,9 +32,9 @@ else()
 endif()
 
 add_test(NAME package_contents
-         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package_test.sh contents ${_package_build} ${PROJECT_VERSION})
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package_test.sh contents ${_package_build} ${PROJECT_VERSION} ${_web_check})
 add_test(NAME package_lintian
-         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package_test.sh lintian ${_package_build} ${PROJECT_VERSION})
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package_test.sh lintian ${_package_build} ${PROJECT_VERSION} ${_web_check})
 set_tests_properties(package_contents package_lintian PROPERTIES TIMEOUT 600)
 
 # The packages installed with apt-get into a freshly bootstrapped Debian 12 root, run, removed

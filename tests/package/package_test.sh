@@ -5,13 +5,22 @@
 #                                            with the right owners, modes, control fields,
 #                                            maintainer scripts and a man page that matches --help
 #   package_test.sh lintian BUILD VERSION    lintian finds no error and no warning in either
+# With a fourth argument "web" the web game's package gorbulin-web (architecture all) is checked
+# too.
 set -eu
-mode=$1 build=$2 version=$3
+mode=$1 build=$2 version=$3 with_web=${4:-}
 arch=$(dpkg --print-architecture)
 game=$build/packages/gorbulin_${version}_$arch.deb
 scores=$build/packages/gorbulin-scores_${version}_$arch.deb
+web=$build/packages/gorbulin-web_${version}_all.deb
 fail() { echo "package_test: $*" >&2; exit 1; }
-for deb in "$game" "$scores"; do
+debs="$game $scores"
+components="game scores"
+if [ "$with_web" = web ]; then
+  debs="$debs $web"
+  components="$components web"
+fi
+for deb in $debs; do
   [ -s "$deb" ] || fail "no package $deb (make it with: cmake --build $build --target package)"
 done
 work=$(mktemp -d)
@@ -23,7 +32,8 @@ if [ "$mode" = lintian ]; then
   # costs a few bytes) and package-supports-alternative-init-but-no-init.d-script (the server
   # comes with a systemd unit only; elsewhere it is started by hand with its command line).
   status=0
-  lintian --fail-on error,warning --display-info --tag-display-limit 0 "$game" "$scores" \
+  # shellcheck disable=SC2086 # the list of packages
+  lintian --fail-on error,warning --display-info --tag-display-limit 0 $debs \
     >"$work/lintian" 2>&1 || status=$?
   cat "$work/lintian"
   [ "$status" -eq 0 ] || fail "lintian failed (exit $status)"
@@ -35,7 +45,7 @@ fi
 
 # --- Files: exactly what the install rules give each component under /usr ---
 # The rules, installed by component (EXCLUDE_FROM_ALL files included, as CPack installs them).
-for component in game scores; do
+for component in $components; do
   DESTDIR=$work/rules-$component cmake --install "$build" --component $component --prefix /usr >/dev/null
   (cd "$work/rules-$component" && find . ! -type d | sed 's|^\.||' | sort) >"$work/rules-$component.list"
 done
@@ -43,7 +53,8 @@ done
 listing() { dpkg-deb -c "$1" | awk '{ p = $6; sub(/^\./, "", p); print $1, $2, p }'; }
 listing "$game" >"$work/game.listing"
 listing "$scores" >"$work/scores.listing"
-for component in game scores; do
+[ "$with_web" = web ] && listing "$web" >"$work/web.listing"
+for component in $components; do
   grep -v '^d' "$work/$component.listing" | awk '{print $3}' | sort >"$work/$component.files"
   if ! diff -u "$work/rules-$component.list" "$work/$component.files" >"$work/diff"; then
     cat "$work/diff" >&2
@@ -128,6 +139,8 @@ grep -qx 'User=gorbulin-scores' "$unit" || fail "the unit does not run as gorbul
 grep -qx 'EnvironmentFile=/etc/default/gorbulin-scores' "$unit" || fail "the unit does not read its settings"
 grep -qx 'WantedBy=multi-user.target' "$unit" || fail "the unit is not wanted by multi-user.target"
 for var in $(printf '%s\n' "$exec_start" | grep -o '\${[A-Z_]*}' | tr -d '${}'); do
+  # The web game's folder comes from gorbulin-web's drop-in; without it the server serves none.
+  [ "$var" = GORBULIN_SCORES_WEB ] && continue
   grep -q "^$var=." "$work/scores-root/etc/default/gorbulin-scores" || fail "the settings do not set $var"
 done
 # The template's instances run the same command with the settings of the example instance.
@@ -157,4 +170,32 @@ for page in "$work/game-root/usr/share/man/man6/gorbulin.6.gz" "$work/scores-roo
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$(basename "$page") has groff warnings: $warnings"
 done
-echo "package_test: both packages hold what the install rules give, with Debian's places, modes and fields"
+# --- The web game: the site under /usr/share/gorbulin/web and the server's drop-in ---
+if [ "$with_web" = web ]; then
+  want "$work/web.listing" /usr/share/gorbulin/web/index.html /usr/share/gorbulin/web/index.html.gz \
+    /lib/systemd/system/gorbulin-scores.service.d/gorbulin-web.conf \
+    /usr/share/doc/gorbulin-web/copyright /usr/share/doc/gorbulin-web/changelog.gz
+  for kind in 'gorbulin\.[0-9a-f]\{16\}\.wasm' 'gorbulin\.[0-9a-f]\{16\}\.data' 'gorbulin\.[0-9a-f]\{16\}\.js'; do
+    grep -q "^/usr/share/gorbulin/web/$kind\$" "$work/web.files" || fail "the web package has no $kind"
+    grep -q "^/usr/share/gorbulin/web/$kind\.gz\$" "$work/web.files" || fail "the web package has no gzip copy of $kind"
+  done
+  grep -Ev '^/usr/share/(gorbulin/web|doc/gorbulin-web)/|^/lib/systemd/system/gorbulin-scores.service.d/gorbulin-web.conf$' \
+    "$work/web.files" && fail "the web package holds files elsewhere"
+  awk '$2 != "root/root" {print; bad = 1} $1 !~ /^d/ && $1 != "-rw-r--r--" {print; bad = 1} END {exit bad}' \
+    "$work/web.listing" || fail "web package files with the wrong owner or mode"
+  [ "$(field "$web" Package)" = gorbulin-web ] || fail "web package name $(field "$web" Package)"
+  [ "$(field "$web" Version)" = "$version" ] || fail "$web: version $(field "$web" Version)"
+  [ "$(field "$web" Architecture)" = all ] || fail "$web: architecture $(field "$web" Architecture)"
+  [ -z "$(field "$web" Depends)" ] || fail "the web package depends on $(field "$web" Depends)"
+  dpkg-deb -e "$web" "$work/web-control"
+  for script in postinst postrm; do
+    [ -x "$work/web-control/$script" ] || fail "the web package has no executable $script"
+    sh -n "$work/web-control/$script" || fail "$script of the web package is not valid shell"
+  done
+  dpkg-deb -x "$web" "$work/web-root"
+  grep -qx 'Environment=GORBULIN_SCORES_WEB=/usr/share/gorbulin/web' \
+    "$work/web-root/lib/systemd/system/gorbulin-scores.service.d/gorbulin-web.conf" ||
+    fail "the drop-in does not name the site's folder"
+  echo "package_test: the web package holds its site and the server's drop-in"
+fi
+echo "package_test: the packages hold what the install rules give, with Debian's places, modes and fields"

@@ -1,6 +1,6 @@
 # The score server's tests start the real gorbulin-scores and use the server's library.
 foreach(_t server_server_test server_hostile_test server_leaderboard_browser_test server_framing_test
-           server_proxy_test)
+           server_proxy_test server_static_site_test)
   target_link_libraries(${_t} PRIVATE gorbulin_server)
   add_dependencies(${_t} gorbulin-scores)
 endforeach()

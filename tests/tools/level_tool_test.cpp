@@ -178,7 +178,11 @@ TEST(LevelTool, ReferenceSeed) {
 
   EXPECT_EQ(level.keys,
             std::vector<std::string>({"seed", "screen", "ready", "level", "attempts", "verdicts", "solved", "rolls", "start", "key",
-                                      "goal", "counts", "route_cells", "enemies", "rows", "tile_theme"}));
+                                      "goal", "counts", "route_cells", "enemies", "rows", "tile_theme", "origin",
+                                      "cell_pixels"}));
+  // Where play draws the grid on the 800 x 600 screen, for scripts that point at cells.
+  EXPECT_EQ(level["cell_pixels"].number, 24);
+  EXPECT_EQ(Ints(level["origin"]), std::vector<int>({44, 32}));
   EXPECT_EQ(level["seed"].Int(), 10410);
   EXPECT_EQ(level["screen"].text, "800x600");
   EXPECT_EQ(level["ready"].Int(), 1);

@@ -32,7 +32,8 @@ constexpr const char* kUsage =
     "shape), ready, level, attempts, verdicts, solved, rolls, start, key,\n"
     "goal (null when not ready), counts {void, floor, wall, goal}, route_cells, enemies (ten\n"
     "records with active, x, y, radius, angle, spin), rows (. void, o floor, X wall, G goal),\n"
-    "tile_theme.\n"
+    "tile_theme, origin (where play draws cell 0,0 on the virtual screen; cell x,y lies at\n"
+    "origin + cell_pixels * (x,y)) and cell_pixels.\n"
     "\n"
     "verdicts has one letter per attempt: w the walk ended where no goal may go, k no cell\n"
     "took the key, c the check run missed the goal or the key, n the goal lies too near the\n"
@@ -213,6 +214,13 @@ std::string LevelJson(int levelReady) {
   out += rows;
   out += ",\"tile_theme\":";
   AppendInt(out, static_cast<long long>(plr.TileTheme));
+  const game::GridPlacement place = game::PlaceGrid(zolt::jscrw, zolt::jscrh);
+  out += ",\"origin\":[";
+  AppendFloat(out, place.offX);
+  out += ',';
+  AppendFloat(out, place.offY);
+  out += "],\"cell_pixels\":";
+  AppendFloat(out, plr.CellSize);
   out += '}';
   return out;
 }
