@@ -20,7 +20,7 @@ namespace {
 constexpr auto kAnswerBound = std::chrono::milliseconds(3000);
 
 Player Someone(int n) {
-  char id[18];
+  char id[24];  // room for any int, though ids stay 17 digits for n below a billion
   std::snprintf(id, sizeof id, "20261213%09d", n);
   return Player{id, "Player" + std::to_string(n), {{10 + n % 200, 50}, {0, 0}, {0, 0}}};
 }
