@@ -108,6 +108,14 @@ for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.sources /etc/apt/source
   mkdir -p "$dir$(dirname "$f")" && cp "$f" "$dir$f"
 done
 cp /etc/resolv.conf "$dir/etc/resolv.conf"
+# A network whose TLS goes through a proxy with a certificate authority of its own (this machine
+# tells Node.js so in NODE_EXTRA_CA_CERTS) lends the root that trust too, or npm could not reach
+# its registry there; only the network's settings come in, never a package.
+node_ca=()
+if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -f "$NODE_EXTRA_CA_CERTS" ]; then
+  cp "$NODE_EXTRA_CA_CERTS" "$dir/etc/fresh-check-network-ca.crt"
+  node_ca=(NODE_EXTRA_CA_CERTS=/etc/fresh-check-network-ca.crt)
+fi
 mount -t proc proc "$dir/proc"
 mount -t sysfs sys "$dir/sys"
 mount --rbind /dev "$dir/dev"
@@ -119,7 +127,7 @@ if [ "$packages" -eq 1 ]; then
   echo "== installing $(basename "$game_deb") and $(basename "$scores_deb") in the fresh root"
   start=$SECONDS
   set +e
-  chroot "$dir" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+  chroot "$dir" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "${node_ca[@]}" \
     /bin/bash /root/fresh-package-check.sh "/root/debs/$(basename "$game_deb")" \
     "/root/debs/$(basename "$scores_deb")" "$request" ${web_deb:+"/root/debs/$(basename "$web_deb")"} </dev/null 2>&1 |
     tee "$dir.packages.check.log"
@@ -141,7 +149,7 @@ test_cmd=$(grep -A2 '^Build everything and run every test:' "$root/README.md" | 
 in_root() {  # in_root CLONE COMMAND: runs COMMAND in a fresh clone inside the root
   rm -rf "$dir/root/$1"
   git clone -q --no-hardlinks "$root" "$dir/root/$1"
-  chroot "$dir" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 CI=true \
+  chroot "$dir" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 CI=true "${node_ca[@]}" \
     /bin/bash -c "cd /root/$1 && $2" </dev/null
 }
 
