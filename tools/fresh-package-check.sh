@@ -15,6 +15,9 @@ wants=/etc/systemd/system/multi-user.target.wants/gorbulin-scores.service
 fail() { echo "FAILED: $*" >&2; exit 1; }
 step() { echo "-- $*"; }
 status_of() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null || echo "not known"; }
+# A unit's command line as shell words for eval: ${NAME} quoted, as systemd passes it as exactly
+# one argument (empty when unset), while $NAME stays unquoted and splits.
+systemd_words() { printf '%s' "$1" | sed 's/\${\([A-Za-z_][A-Za-z0-9_]*\)}/"${\1}"/g'; }
 
 step "apt-get install ./$(basename "$game_deb") ./$(basename "$scores_deb") ${web_deb:+./$(basename "$web_deb")}"
 export DEBIAN_FRONTEND=noninteractive
@@ -51,7 +54,8 @@ done
 set -a
 . "$settings"
 set +a
-eval "set -- $exec_start"
+# systemd makes "${NAME}" one argument, empty or not; "$NAME" splits at white space.
+eval "set -- $(systemd_words "$exec_start")"
 cd "$workdir"
 : >/tmp/server.log
 # setpriv runs the server itself in this process (runuser would stay as its parent).
@@ -100,10 +104,14 @@ sed -e 's/^GORBULIN_SCORES_LISTEN=.*/GORBULIN_SCORES_LISTEN=127.0.0.1:0/' \
     "$examples/gorbulin-scores-instance" >"$instance_settings"
 exec_start=$(sed -n 's/^ExecStart=//p' "$template")
 (
+  for conf in /lib/systemd/system/gorbulin-scores@.service.d/*.conf; do
+    [ -f "$conf" ] || continue
+    while IFS= read -r assignment; do export "${assignment?}"; done < <(sed -n 's/^Environment=//p' "$conf")
+  done
   set -a
   . "$instance_settings"
   set +a
-  eval "set -- $exec_start"
+  eval "set -- $(systemd_words "$exec_start")"
   cd "$(sed -n 's/^WorkingDirectory=//p' "$template")"
   exec setpriv --reuid=gorbulin-scores --regid=gorbulin-scores --init-groups -- "$@"
 ) 2>/tmp/instance.log &

@@ -174,12 +174,13 @@ done
 if [ "$with_web" = web ]; then
   want "$work/web.listing" /usr/share/gorbulin/web/index.html /usr/share/gorbulin/web/index.html.gz \
     /lib/systemd/system/gorbulin-scores.service.d/gorbulin-web.conf \
+    /lib/systemd/system/gorbulin-scores@.service.d/gorbulin-web.conf \
     /usr/share/doc/gorbulin-web/copyright /usr/share/doc/gorbulin-web/changelog.gz
   for kind in 'gorbulin\.[0-9a-f]\{16\}\.wasm' 'gorbulin\.[0-9a-f]\{16\}\.data' 'gorbulin\.[0-9a-f]\{16\}\.js'; do
     grep -q "^/usr/share/gorbulin/web/$kind\$" "$work/web.files" || fail "the web package has no $kind"
     grep -q "^/usr/share/gorbulin/web/$kind\.gz\$" "$work/web.files" || fail "the web package has no gzip copy of $kind"
   done
-  grep -Ev '^/usr/share/(gorbulin/web|doc/gorbulin-web)/|^/lib/systemd/system/gorbulin-scores.service.d/gorbulin-web.conf$' \
+  grep -Ev '^/usr/share/(gorbulin/web|doc/gorbulin-web)/|^/lib/systemd/system/gorbulin-scores@?\.service\.d/gorbulin-web\.conf$' \
     "$work/web.files" && fail "the web package holds files elsewhere"
   awk '$2 != "root/root" {print; bad = 1} $1 !~ /^d/ && $1 != "-rw-r--r--" {print; bad = 1} END {exit bad}' \
     "$work/web.listing" || fail "web package files with the wrong owner or mode"
@@ -193,9 +194,11 @@ if [ "$with_web" = web ]; then
     sh -n "$work/web-control/$script" || fail "$script of the web package is not valid shell"
   done
   dpkg-deb -x "$web" "$work/web-root"
-  grep -qx 'Environment=GORBULIN_SCORES_WEB=/usr/share/gorbulin/web' \
-    "$work/web-root/lib/systemd/system/gorbulin-scores.service.d/gorbulin-web.conf" ||
-    fail "the drop-in does not name the site's folder"
+  for unit_dir in gorbulin-scores.service.d gorbulin-scores@.service.d; do
+    grep -qx 'Environment=GORBULIN_SCORES_WEB=/usr/share/gorbulin/web' \
+      "$work/web-root/lib/systemd/system/$unit_dir/gorbulin-web.conf" ||
+      fail "the drop-in of $unit_dir does not name the site's folder"
+  done
   echo "package_test: the web package holds its site and the server's drop-in"
 fi
 echo "package_test: the packages hold what the install rules give, with Debian's places, modes and fields"
