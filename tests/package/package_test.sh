@@ -150,6 +150,7 @@ instance=$work/scores-root/usr/share/doc/gorbulin-scores/examples/gorbulin-score
 grep -qx 'EnvironmentFile=/etc/default/gorbulin-scores-%i' "$template" || fail "the template does not read its instance's settings"
 grep -qx 'User=gorbulin-scores' "$template" || fail "the template does not run as gorbulin-scores"
 for var in $(printf '%s\n' "$exec_start" | grep -o '\$[{]*[A-Z_]*' | tr -d '${'); do
+  [ "$var" = GORBULIN_SCORES_WEB ] && continue  # from gorbulin-web's drop-in, as for the unit
   grep -q "^$var=." "$instance" || fail "the example instance does not set $var"
 done
 # Every option the server's --help lists is in its man page.
