@@ -18,6 +18,28 @@ status_of() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null || echo "not known";
 # A unit's command line as shell words for eval: ${NAME} quoted, as systemd passes it as exactly
 # one argument (empty when unset), while $NAME stays unquoted and splits.
 systemd_words() { printf '%s' "$1" | sed 's/\${\([A-Za-z_][A-Za-z0-9_]*\)}/"${\1}"/g'; }
+# export_drop_ins DIR: exports the Environment= lines of the unit drop-ins in DIR, as systemd
+# sets them before the unit's EnvironmentFile (which may override them).
+export_drop_ins() {
+  local conf assignment
+  for conf in "$1"/*.conf; do
+    [ -f "$conf" ] || continue
+    while IFS= read -r assignment; do export "${assignment?}"; done < <(sed -n 's/^Environment=//p' "$conf")
+  done
+}
+# port_of LOG PID WHAT: waits until the server PID says in LOG on which port it listens, and
+# prints that port; fails when it stops or does not say so within ten seconds.
+port_of() {
+  local port=
+  for _ in $(seq 100); do
+    port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$1")
+    [ -n "$port" ] && break
+    kill -0 "$2" 2>/dev/null || { cat "$1" >&2; fail "the $3 stopped"; }
+    sleep 0.1
+  done
+  [ -n "$port" ] || { cat "$1" >&2; fail "the $3 did not start"; }
+  echo "$port"
+}
 
 step "apt-get install ./$(basename "$game_deb") ./$(basename "$scores_deb") ${web_deb:+./$(basename "$web_deb")}"
 export DEBIAN_FRONTEND=noninteractive
@@ -47,10 +69,7 @@ user=$(sed -n 's/^User=//p' "$unit")
 [ "$user" = gorbulin-scores ] || fail "the unit runs as '$user'"
 # systemd's ${NAME} expansion: the Environment= lines of the unit's drop-ins (gorbulin-web's),
 # then its EnvironmentFile, which may override them.
-for conf in /lib/systemd/system/gorbulin-scores.service.d/*.conf; do
-  [ -f "$conf" ] || continue
-  while IFS= read -r assignment; do export "${assignment?}"; done < <(sed -n 's/^Environment=//p' "$conf")
-done
+export_drop_ins /lib/systemd/system/gorbulin-scores.service.d
 set -a
 . "$settings"
 set +a
@@ -61,14 +80,7 @@ cd "$workdir"
 # setpriv runs the server itself in this process (runuser would stay as its parent).
 setpriv --reuid="$user" --regid="$user" --init-groups -- "$@" 2>/tmp/server.log &
 server=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' /tmp/server.log)
-  [ -n "$port" ] && break
-  kill -0 "$server" 2>/dev/null || { cat /tmp/server.log; fail "the server stopped"; }
-  sleep 0.1
-done
-[ -n "$port" ] || { cat /tmp/server.log; fail "the server did not start"; }
+port=$(port_of /tmp/server.log "$server" server)
 http_get() {  # http_get PATH: the whole answer, through bash's /dev/tcp (no client installed)
   exec 3<>"/dev/tcp/127.0.0.1/$port"
   printf 'GET %s HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' "$1" >&3
@@ -104,10 +116,7 @@ sed -e 's/^GORBULIN_SCORES_LISTEN=.*/GORBULIN_SCORES_LISTEN=127.0.0.1:0/' \
     "$examples/gorbulin-scores-instance" >"$instance_settings"
 exec_start=$(sed -n 's/^ExecStart=//p' "$template")
 (
-  for conf in /lib/systemd/system/gorbulin-scores@.service.d/*.conf; do
-    [ -f "$conf" ] || continue
-    while IFS= read -r assignment; do export "${assignment?}"; done < <(sed -n 's/^Environment=//p' "$conf")
-  done
+  export_drop_ins /lib/systemd/system/gorbulin-scores@.service.d
   set -a
   . "$instance_settings"
   set +a
@@ -116,14 +125,7 @@ exec_start=$(sed -n 's/^ExecStart=//p' "$template")
   exec setpriv --reuid=gorbulin-scores --regid=gorbulin-scores --init-groups -- "$@"
 ) 2>/tmp/instance.log &
 instance=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' /tmp/instance.log)
-  [ -n "$port" ] && break
-  kill -0 "$instance" 2>/dev/null || { cat /tmp/instance.log; fail "the instance stopped"; }
-  sleep 0.1
-done
-[ -n "$port" ] || { cat /tmp/instance.log; fail "the instance did not start"; }
+port=$(port_of /tmp/instance.log "$instance" instance)
 # As nginx passes a player's request on: the instance trusts 127.0.0.1 and logs the player.
 exec 3<>"/dev/tcp/127.0.0.1/$port"
 printf 'GET %s HTTP/1.1\r\nHost: scores.example.org\r\nX-Forwarded-For: 203.0.113.9\r\nConnection: close\r\n\r\n' "$request" >&3
