@@ -86,7 +86,7 @@ if [ "$packages" -eq 1 ]; then
   game_deb=$(ls "$debs"/gorbulin_*.deb 2>/dev/null | head -1)
   scores_deb=$(ls "$debs"/gorbulin-scores_*.deb 2>/dev/null | head -1)
   # The web game's package, when the build made one (GORBULIN_WEB).
-  web_deb=$(ls "$debs"/gorbulin-web_*.deb 2>/dev/null | head -1)
+  web_deb=$(ls "$debs"/gorbulin-web_*.deb 2>/dev/null | head -1 || true)
   [ -n "$game_deb" ] && [ -n "$scores_deb" ] || { echo "$0: no packages in $debs" >&2; exit 1; }
   g++ -std=c++20 -O1 -I"$src" "$src/bench/score_requests.cpp" "$src/net/score_protocol.cpp" \
     -o "$dir.packages/score_requests"
