@@ -17,7 +17,7 @@ step() { echo "-- $*"; }
 status_of() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null || echo "not known"; }
 # A unit's command line as shell words for eval: ${NAME} quoted, as systemd passes it as exactly
 # one argument (empty when unset), while $NAME stays unquoted and splits.
-systemd_words() { printf '%s' "$1" | sed 's/\${\([A-Za-z_][A-Za-z0-9_]*\)}/"${\1}"/g'; }
+systemd_words() { printf '%s' "$1" | sed 's/\${\([A-Za-z_][A-Za-z0-9_]*\)}/"${\1-}"/g'; }
 # export_drop_ins DIR: exports the Environment= lines of the unit drop-ins in DIR, as systemd
 # sets them before the unit's EnvironmentFile (which may override them).
 export_drop_ins() {
